@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -14,6 +15,11 @@ namespace
     constexpr double phaseSeconds = 4.0;
     constexpr size_t foldBins = 24;
     constexpr double onsetDelayInHops = 2.4;
+    constexpr double onsetRateSeconds = 8.0;
+    constexpr double closestNotesSeconds = 0.08;
+    constexpr float noteShareOfLoudest = 0.25f;
+    constexpr double notesPerBeatCentre = 0.8;    // log2: about 1.7 notes a beat
+    constexpr double notesPerBeatSpread = 0.7;
 
     bool near (double a, double b, double tolerance) noexcept
     {
@@ -42,6 +48,7 @@ TempoDetector::TempoDetector (double rate)
     hopsPerDecision = juce::jmax (1, (int) std::lround (0.05 / hopSeconds));
     levelDecay = (float) std::exp (-hopsPerDecision * hopSeconds / levelMemorySeconds);
     candidates.reserve (64);
+    sortedStrengths.assign ((size_t) historySize, 0.0f);
 }
 
 void TempoDetector::process (const float* samples, int numSamples) noexcept
@@ -222,7 +229,47 @@ float TempoDetector::scoreOf (double period) const noexcept
     const auto octavesFromCentre = std::log2 (bpmOf (period) / 110.0) / 1.3;
     const auto prior = (float) std::exp (-0.5 * octavesFromCentre * octavesFromCentre);
 
-    return std::sqrt (own) * bars * bars * (1.0f - 0.9f * grouping) * prior;
+    const auto notesPerBeat = (std::log2 (juce::jmax (0.05, (double) onsetsPerSecond) * period * hopSeconds) - notesPerBeatCentre) / notesPerBeatSpread;
+    const auto density = (float) std::exp (-0.5 * notesPerBeat * notesPerBeat);
+
+    return std::sqrt (own) * bars * bars * (1.0f - 0.9f * grouping) * prior * density;
+}
+
+void TempoDetector::measureOnsetRate() noexcept
+{
+    const auto span = (int) juce::jmin ((double) hopsProcessed - 2.0, onsetRateSeconds / hopSeconds, (double) historySize - 2.0);
+
+    if (span < 16)
+    {
+        onsetsPerSecond = 0.0f;
+        return;
+    }
+
+    auto at = [this] (int ago) { return strengths[(size_t) ((hopsProcessed - 1 - ago) & (historySize - 1))]; };
+
+    for (int ago = 0; ago < span; ++ago)
+        sortedStrengths[(size_t) ago] = at (ago);
+
+    const auto loud = sortedStrengths.begin() + (std::ptrdiff_t) (0.99 * (span - 1));
+    std::nth_element (sortedStrengths.begin(), loud, sortedStrengths.begin() + span);
+    const auto threshold = noteShareOfLoudest * *loud;
+    const auto closest = closestNotesSeconds / hopSeconds;
+
+    int notes = 0;
+    auto lastNote = std::numeric_limits<double>::max();
+
+    for (int ago = span - 2; ago >= 1; --ago)
+    {
+        const auto s = at (ago);
+
+        if (s > threshold && s > at (ago + 1) && s >= at (ago - 1) && lastNote - ago > closest)
+        {
+            ++notes;
+            lastNote = ago;
+        }
+    }
+
+    onsetsPerSecond = (float) (notes / (span * hopSeconds));
 }
 
 void TempoDetector::findPeaks() noexcept
@@ -318,7 +365,10 @@ void TempoDetector::decide() noexcept
     // A steady tone leaves faint, regular ripples in the onset strength, as
     // periodic as any beat; music has onsets two orders of magnitude stronger.
     if (activity >= minimumActivity)
+    {
+        measureOnsetRate();
         findPeaks();
+    }
     else
         candidates.clear();
 

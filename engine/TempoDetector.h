@@ -95,6 +95,7 @@ private:
 
     SubBeats subBeats (double period) const noexcept;
     float scoreOf (double period) const noexcept;
+    void measureOnsetRate() noexcept;
     void lockOnto (const Candidate& best) noexcept;
     void trackPhase() noexcept;
 
@@ -117,6 +118,10 @@ private:
     float meanStrength = 0.0f, meanCoefficient = 0.0f;
     float activity = 0.0f, activityCoefficient = 0.0f;     // the mean strength over the last seconds
     static constexpr float minimumActivity = 0.05f;
+
+    // Notes heard a second over the last seconds, and the scratch space that measures it.
+    float onsetsPerSecond = 0.0f;
+    std::vector<float> sortedStrengths;
 
     int maxLag = 0;
     float decay = 1.0f;
