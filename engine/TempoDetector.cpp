@@ -15,11 +15,13 @@ namespace
     constexpr double phaseSeconds = 4.0;
     constexpr size_t foldBins = 24;
     constexpr double onsetDelayInHops = 2.4;
-    constexpr double onsetRateSeconds = 8.0;
+    // Notes are counted over the last seconds: rises of the onset strength above
+    // a quarter of its loudest hundredth, at least 80 ms apart (a flam or a strummed
+    // chord is one note).
+    constexpr double onsetRateSeconds = 4.0;
     constexpr double closestNotesSeconds = 0.08;
     constexpr float noteShareOfLoudest = 0.25f;
-    constexpr double notesPerBeatCentre = 0.8;    // log2: about 1.7 notes a beat
-    constexpr double notesPerBeatSpread = 0.7;
+    constexpr double notesPerBeatSpread = 0.7;    // in octaves of notes a beat
 
     bool near (double a, double b, double tolerance) noexcept
     {
@@ -48,7 +50,7 @@ TempoDetector::TempoDetector (double rate)
     hopsPerDecision = juce::jmax (1, (int) std::lround (0.05 / hopSeconds));
     levelDecay = (float) std::exp (-hopsPerDecision * hopSeconds / levelMemorySeconds);
     candidates.reserve (64);
-    sortedStrengths.assign ((size_t) historySize, 0.0f);
+    strengthsByLoudness.assign ((size_t) historySize, 0.0f);
 }
 
 void TempoDetector::process (const float* samples, int numSamples) noexcept
@@ -229,8 +231,18 @@ float TempoDetector::scoreOf (double period) const noexcept
     const auto octavesFromCentre = std::log2 (bpmOf (period) / 110.0) / 1.3;
     const auto prior = (float) std::exp (-0.5 * octavesFromCentre * octavesFromCentre);
 
-    const auto notesPerBeat = (std::log2 (juce::jmax (0.05, (double) onsetsPerSecond) * period * hopSeconds) - notesPerBeatCentre) / notesPerBeatSpread;
-    const auto density = (float) std::exp (-0.5 * notesPerBeat * notesPerBeat);
+    // Music is written with about two notes to a beat, or three in compound
+    // time, whatever its tempo: a fast piece is not written in half notes nor a
+    // slow one in sixteenths. A level whose beats hold four times or half as
+    // many notes as that is most likely half or twice the written beat. A beat
+    // is taken as divided in three where its thirds are more periodic than its
+    // halves and it is itself clearly more periodic than two of its thirds, which
+    // a dotted beat in straight time is not.
+    const auto ternary = periodicityAround (period / 3.0) > periodicityAround (period / 2.0)
+                      && own > 1.3f * periodicityAround (2.0 * period / 3.0);
+    const auto notesPerBeat = juce::jmax (0.05, (double) onsetsPerSecond) * period * hopSeconds;
+    const auto octavesFromWritten = (std::log2 (notesPerBeat) - std::log2 (ternary ? 3.0 : 2.0)) / notesPerBeatSpread;
+    const auto density = (float) std::exp (-0.5 * octavesFromWritten * octavesFromWritten);
 
     return std::sqrt (own) * bars * bars * (1.0f - 0.9f * grouping) * prior * density;
 }
@@ -248,10 +260,10 @@ void TempoDetector::measureOnsetRate() noexcept
     auto at = [this] (int ago) { return strengths[(size_t) ((hopsProcessed - 1 - ago) & (historySize - 1))]; };
 
     for (int ago = 0; ago < span; ++ago)
-        sortedStrengths[(size_t) ago] = at (ago);
+        strengthsByLoudness[(size_t) ago] = at (ago);
 
-    const auto loud = sortedStrengths.begin() + (std::ptrdiff_t) (0.99 * (span - 1));
-    std::nth_element (sortedStrengths.begin(), loud, sortedStrengths.begin() + span);
+    const auto loud = strengthsByLoudness.begin() + (std::ptrdiff_t) (0.99 * (span - 1));
+    std::nth_element (strengthsByLoudness.begin(), loud, strengthsByLoudness.begin() + span);
     const auto threshold = noteShareOfLoudest * *loud;
     const auto closest = closestNotesSeconds / hopSeconds;
 
@@ -447,8 +459,8 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
     // A lock taken on the first seconds' evidence is easily revised; once the
     // bars and the beats between have been heard for a while, it holds.
     const bool settled = hopsLocked * hopSeconds >= 5.0;
-    const auto margin = otherLevel && settled ? 1.3f : 1.1f;
-    const auto patience = otherLevel && settled ? 2.5 : 0.5;
+    const auto margin = otherLevel && settled ? 1.3f : 1.25f;
+    const auto patience = otherLevel && settled ? 2.5 : 0.25;
 
     if (lockedScore <= 0.0f || (best.score > margin * lockedScore && hopsChallenged * hopSeconds >= patience))
     {

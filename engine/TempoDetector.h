@@ -121,7 +121,7 @@ private:
 
     // Notes heard a second over the last seconds, and the scratch space that measures it.
     float onsetsPerSecond = 0.0f;
-    std::vector<float> sortedStrengths;
+    std::vector<float> strengthsByLoudness;
 
     int maxLag = 0;
     float decay = 1.0f;
