@@ -67,6 +67,20 @@ TEST (MetricalLevel, SyncopatedGroovesKeepTheirQuarterBeat)
         EXPECT_NEAR (finalEstimate (play (pattern, 44100, bpm, 20), 44100), bpm, bpm * 0.01) << name << " at " << bpm;
 }
 
+TEST (MetricalLevel, GroovesWrittenInEighthsAreReadAtTheirWrittenBeat)
+{
+    // The same backbeat under eighth-note hats is a slow soul groove at 64 and a
+    // two-step at 174: each is periodic at half and twice its beat as well, and
+    // only the notes to a beat say which is written.
+    using namespace DrumMachine;
+    const Pattern soul { "X.....x...X.....", "....X.......X...", "X.x.X.x.X.x.X.x.", 4 };
+    const Pattern twoStep { "X.........X.....", "....X.......X...", "X.X.X.X.X.X.X.X.", 4 };
+
+    for (const auto& [name, pattern, bpm] : { std::tuple { "soul", soul, 64.0 }, std::tuple { "soul", soul, 70.0 },
+                                              std::tuple { "two-step", twoStep, 166.0 }, std::tuple { "two-step", twoStep, 174.0 } })
+        EXPECT_NEAR (finalEstimate (play (pattern, 48000, bpm, 20), 48000), bpm, bpm * 0.01) << name << " at " << bpm;
+}
+
 TEST (MetricalLevel, ALockedBeatHoldsThroughAPassageOfEvenEighths)
 {
     // Two seconds of hats alone on every eighth is periodic at twice the tempo,
