@@ -15,6 +15,8 @@ Classes (the class is a column of truth.csv):
   noisy            copies under pink and under white noise at 10 dB SNR (RMS);
   loops            drum loops mixed from the samples of several hydrogen drumkits;
   change           one step of tempo in the middle; the truth is the tempo at the end;
+  (every rendered style and loop is there twice: the second take, NAME_TEMPO_take2,
+  plays at a tempo up to 10 % away under its own seed);
   none             silence, noise, mains hum: nothing may be adopted.
 Every excerpt starts inside the music, not on a downbeat, and lasts 25-30 s; the
 sample rate alternates between 44.1 and 48 kHz. Levels given in dBFS are peak levels.
@@ -682,6 +684,28 @@ NOISY = [
 ]
 
 
+def second_takes(rendered, loops):
+    """Every rendered style and loop once more, at a tempo up to 10 % away and under
+    another name, so with other programs, kits and humanisation: no decision may hang
+    on one take of a style."""
+    rng = random.Random(7)
+
+    def near(tempo):
+        return int(round(tempo * rng.uniform(0.9, 1.1)))
+
+    takes = []
+    for name, cls, style, tempi, change_bar in rendered:
+        shifted = tuple(near(t) for t in tempi)
+        base = "change" if cls == "change" else name.rsplit("_", 1)[0]
+        takes.append((f"{base}_{'_to_'.join(map(str, shifted)) if cls == 'change' else shifted[0]}_take2",
+                      cls, style, shifted, change_bar))
+    loop_takes = []
+    for name, kit, bpm, meter, patterns in loops:
+        shifted = near(bpm)
+        loop_takes.append((f"{name.rsplit('_', 1)[0]}_{shifted}_take2", kit, shifted, meter, patterns))
+    return takes, loop_takes
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -691,12 +715,13 @@ def main():
     with tempfile.TemporaryDirectory() as workdir:
         latency = {rate: fluidsynth_latency(rate, workdir) for rate in RATES}
         n = 0
-        for name, cls, style, tempi, change_bar in RENDERED:
+        rendered_takes, loop_takes = second_takes(RENDERED, LOOPS)
+        for name, cls, style, tempi, change_bar in RENDERED + rendered_takes:
             rate = RATES[n % 2]
             tempo, unit, change_at = rendered_excerpt(out, name, style, tempi, change_bar, rate, latency[rate], workdir)
             truth[name] = (tempo, cls, unit, change_at)
             n += 1
-        for name, kit, bpm, meter, patterns in LOOPS:
+        for name, kit, bpm, meter, patterns in LOOPS + loop_takes:
             loop_excerpt(out, name, kit, bpm, meter, patterns, RATES[n % 2])
             truth[name] = (bpm, "loops", "quarter", None)
             n += 1
