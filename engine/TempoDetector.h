@@ -20,8 +20,9 @@
     are the autocorrelation's peaks, and the beat is chosen among them on the
     evidence: how periodic the music is at each, whether the point half-way
     between two candidate beats is as strong as the beat (then the beat is
-    twice as fast), how the bass and kick drum repeat, and a broad preference
-    for tempi a musician plays. Once locked, the estimate keeps its level until
+    twice as fast), how the bass and kick drum repeat, how many notes each
+    would put in a beat (about two, or three in compound time, whatever the
+    tempo), and a broad preference for tempi a musician plays. Once locked, the estimate keeps its level until
     another level is clearly and lastingly better, and follows a new tempo
     within a few seconds.
 
