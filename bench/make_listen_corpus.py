@@ -15,9 +15,9 @@ Classes (the class is a column of truth.csv):
   noisy            copies under pink and under white noise at 10 dB SNR (RMS);
   loops            drum loops mixed from the samples of several hydrogen drumkits;
   change           one step of tempo in the middle; the truth is the tempo at the end;
-  (every rendered style and loop is there twice: the second take, NAME_TEMPO_take2,
-  plays at a tempo up to 10 % away under its own seed);
   none             silence, noise, mains hum: nothing may be adopted.
+Every rendered style and loop is there twice: the second take, NAME_TEMPO_take2,
+plays at a tempo up to 10 % away under its own seed.
 Every excerpt starts inside the music, not on a downbeat, and lasts 25-30 s; the
 sample rate alternates between 44.1 and 48 kHz. Levels given in dBFS are peak levels.
 Humanisation moves notes by a few ms; the beat grid stays the truth.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -50,7 +49,7 @@ TempoDetector::TempoDetector (double rate)
     hopsPerDecision = juce::jmax (1, (int) std::lround (0.05 / hopSeconds));
     levelDecay = (float) std::exp (-hopsPerDecision * hopSeconds / levelMemorySeconds);
     candidates.reserve (64);
-    strengthsByLoudness.assign ((size_t) historySize, 0.0f);
+    strengthsByLoudness.assign ((size_t) juce::jmin (historySize, (int) std::ceil (onsetRateSeconds / hopSeconds)), 0.0f);
 }
 
 void TempoDetector::process (const float* samples, int numSamples) noexcept
@@ -249,7 +248,7 @@ float TempoDetector::scoreOf (double period) const noexcept
 
 void TempoDetector::measureOnsetRate() noexcept
 {
-    const auto span = (int) juce::jmin ((double) hopsProcessed - 2.0, onsetRateSeconds / hopSeconds, (double) historySize - 2.0);
+    const auto span = (int) juce::jmin ((double) hopsProcessed - 2.0, (double) strengthsByLoudness.size());
 
     if (span < 16)
     {
@@ -268,7 +267,7 @@ void TempoDetector::measureOnsetRate() noexcept
     const auto closest = closestNotesSeconds / hopSeconds;
 
     int notes = 0;
-    auto lastNote = std::numeric_limits<double>::max();
+    auto lastNote = (double) span + closest + 1.0;
 
     for (int ago = span - 2; ago >= 1; --ago)
     {

@@ -22,9 +22,9 @@
     between two candidate beats is as strong as the beat (then the beat is
     twice as fast), how the bass and kick drum repeat, how many notes each
     would put in a beat (about two, or three in compound time, whatever the
-    tempo), and a broad preference for tempi a musician plays. Once locked, the estimate keeps its level until
-    another level is clearly and lastingly better, and follows a new tempo
-    within a few seconds.
+    tempo), and a broad preference for tempi a musician plays. Once locked,
+    the estimate keeps its level until another level is clearly and lastingly
+    better, and follows a new tempo within a few seconds.
 
     The gate is the beat's clarity, not the input's level: a candidate is
     published only when the music is plainly periodic at it and it has held
