@@ -16,6 +16,14 @@ export JACK_DEFAULT_SERVER="${JACK_DEFAULT_SERVER:-tocksley-e2e}"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# What the program's main thread is doing, for a check that found it unanswering.
+main_thread_stack()
+{
+    command -v gdb > /dev/null && [ -n "$appPid" ] || return 0
+    echo "the program's main thread:"
+    gdb -p "$appPid" -batch -ex "thread 1" -ex "bt 25" 2>/dev/null | grep '^#' || true
+}
+
 stop_jack()
 {
     # Asked to stop, the server leaves its shared-memory registry clean.
@@ -161,8 +169,10 @@ add_preset()
 # The beat number's pixels, as a checksum.
 beat_display() { import -window "$window" -crop 112x72+17+630 +repage rgb:- 2>/dev/null | md5sum | cut -c1-32; }
 
-# Cycles in which a client (the program or the recorder) did not finish: their period is lost.
-server_xruns() { grep -c "was not finished" "$work/jackd.log" || true; }
+# Cycles in which a client (the program or the recorder) did not finish: their period is
+# lost. The server names the client, or, when the cycle's graph as a whole ran late,
+# only the graph.
+server_xruns() { grep -cE "was not finished|graph not finished" "$work/jackd.log" || true; }
 
 # Whether jack_capture's log of a take reports a lost cycle ("no message buffer
 # overruns" is its all-clear, not a fault).

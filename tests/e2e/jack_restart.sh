@@ -56,19 +56,29 @@ tabBar() { picture 432x30+0+0; }
 outputDevice() { picture 150x16+160+98; }
 panelTab="60 15"; setupTab="180 15"
 
-# settle_tab_bar: sets settled to the tab bar's picture once it has stopped
-# changing: a loaded machine may take a while to draw it.
+# The pointer rests on the tab bar's empty end after each click: a tab under it is
+# drawn brighter, and whether it has been drawn so yet must not change the picture.
+pointerAside="400 15"
+click_tab() { xdotool mousemove --window "$window" $1 click 1 mousemove --window "$window" $pointerAside; }
+
+# settle_tab_bar [OTHER]: sets settled to the tab bar's picture once it has stayed the
+# same for a second, and differs from OTHER if given: a loaded machine may take a
+# while to answer a click and to draw.
 settle_tab_bar()
 {
-    local before
-    before=$(tabBar)
-    for _ in $(seq 1 25); do
+    local same=0 before=""
+    for _ in $(seq 1 50); do
         sleep 0.2
         settled=$(tabBar)
-        [ "$settled" = "$before" ] && return 0
+        if [ "$settled" = "$before" ] && [ "$settled" != "${1:-}" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 5 ] && return 0
+        else
+            same=0
+        fi
         before=$settled
     done
-    fail "the tab bar keeps changing"
+    fail "the tab bar did not settle"
 }
 
 # show_tab TAB PICTURE: clicks the tab and waits until the tab bar shows PICTURE
@@ -78,11 +88,13 @@ show_tab()
 {
     local start
     start=$(now)
-    xdotool mousemove --window "$window" $1 click 1
+    click_tab "$1"
     for _ in $(seq 1 100); do
         [ "$(tabBar)" = "$2" ] && { answeredIn=$(since "$start"); return 0; }
         sleep 0.05
     done
+    main_thread_stack
+    import -window "$window" "$work/unanswered.png" 2> /dev/null || true
     fail "the window did not switch tabs within 5 s"
 }
 
@@ -159,12 +171,12 @@ sleep 0.3
 clickPanel $startButton
 clicks_at 3 "START at 150 BPM"
 
-# The tab bar as it looks with the pointer on the tab just clicked.
-xdotool mousemove --window "$window" $panelTab click 1
+# The tab bar as it looks with either page in front.
+click_tab "$panelTab"
 settle_tab_bar
 onPanel=$settled
-xdotool mousemove --window "$window" $setupTab click 1
-settle_tab_bar
+click_tab "$setupTab"
+settle_tab_bar "$onPanel"
 onSetup=$settled
 sleep 0.5
 withDevice=$(outputDevice)
