@@ -8,7 +8,7 @@ namespace
     constexpr double slowestCandidateBpm = 45.0;
     constexpr double fastestCandidateBpm = 250.0;
     constexpr double memorySeconds = 2.5;         // the autocorrelation's weight halves in about 1.7 s
-    constexpr double levelMemorySeconds = 1.5;    // and each metrical level's score in about 1 s
+    constexpr double levelMemorySeconds = 1.0;    // and each metrical level's score in about 0.7 s
     constexpr double meanSeconds = 1.0;
     constexpr double foldSeconds = 6.0;
     constexpr double phaseSeconds = 4.0;
@@ -21,6 +21,14 @@ namespace
     constexpr double closestNotesSeconds = 0.08;
     constexpr float noteShareOfLoudest = 0.25f;
     constexpr double notesPerBeatSpread = 0.7;    // in octaves of notes a beat
+    // A lag is measured once at least half the autocorrelation's weight has a
+    // pair that far back: before that, the few pairs it has say little.
+    constexpr double leastPairedShare = 0.5;
+    // A first beat must stand out from what chance gives noise: this many
+    // standard deviations of its autocorrelation, and, unless it is this clear,
+    // be heard repeating at two, three or four beats too.
+    constexpr double chanceDeviations = 3.0;
+    constexpr float clearBeat = 0.35f;
 
     bool near (double a, double b, double tolerance) noexcept
     {
@@ -120,7 +128,57 @@ float TempoDetector::periodicity (double period) const noexcept
     for (int lag = first; lag <= last; ++lag)
         best = juce::jmax (best, allLags[(size_t) lag]);
 
-    return best / allLags[0];
+    // Early on, a long lag has fewer pairs than lag 0 has products: its sum is
+    // scaled up part of the way to the same weight, so that a slow beat is not
+    // outweighed by a fast one merely for having been heard less often. All the
+    // way would let the sum of a few pairs, the least certain, outweigh a level
+    // measured on many.
+    const auto share = pairedShare (period);
+    return share >= leastPairedShare ? (float) (best / allLags[0] / std::sqrt (share)) : 0.0f;
+}
+
+double TempoDetector::pairedShare (double lag) const noexcept
+{
+    // The weights of the products summed at a lag, d^0 + d^1 + ..., over those of lag 0.
+    const auto d = (double) decay;
+    const auto heard = (double) hopsProcessed;
+    return heard > lag ? (1.0 - std::pow (d, heard - lag)) / (1.0 - std::pow (d, heard)) : 0.0;
+}
+
+float TempoDetector::chancePeriodicity (double period) const noexcept
+{
+    // Noise is periodic at any lag by chance, by about one over the square root
+    // of the independent pairs summed there: the pairs' weights, (sum w)^2 / sum w^2,
+    // over the hops that one onset spans, as the first lags tell.
+    const auto d = (double) decay;
+    const auto pairs = (double) hopsProcessed - period;
+
+    if (pairs <= 0.0 || allLags[0] <= 0.0f)
+        return 1.0f;
+
+    const auto weights = (1.0 - std::pow (d, pairs)) / (1.0 - d);
+    const auto squaredWeights = (1.0 - std::pow (d, 2.0 * pairs)) / (1.0 - d * d);
+    auto span = 1.0;
+
+    for (int lag = 1; lag <= 3; ++lag)
+        span += 2.0 * juce::jmax (0.0f, allLags[(size_t) lag] / allLags[0]);
+
+    return (float) std::sqrt (span * squaredWeights / (weights * weights));
+}
+
+bool TempoDetector::standsOut (double period) const noexcept
+{
+    const auto clarity = periodicity (period);
+
+    if (clarity < minimumClarity || clarity < chanceDeviations * chancePeriodicity (period))
+        return false;
+
+    auto bars = 0.0f;
+
+    for (const auto multiple : { 2.0, 3.0, 4.0 })
+        bars = juce::jmax (bars, periodicityAround (multiple * period));
+
+    return clarity >= clearBeat || bars >= minimumClarity;
 }
 
 double TempoDetector::refinePeak (double period) const noexcept
@@ -421,10 +479,13 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
 
     if (lockedPeriod <= 0.0)
     {
-        hopsSteady = (challenger > 0.0 && near (best.period, challenger, 0.03)) ? hopsSteady + hopsPerDecision : 0;
+        // The first beat must stand out, and stay where it is, for a while: a peak
+        // that noise makes by chance soon sinks back or moves.
+        const auto steady = challenger > 0.0 && near (best.period, challenger, 0.03) && standsOut (best.period);
+        hopsSteady = steady ? hopsSteady + hopsPerDecision : 0;
         challenger = best.period;
 
-        if (bestClarity >= minimumClarity && hopsSteady * hopSeconds >= 0.4)
+        if (hopsSteady * hopSeconds >= 0.4)
         {
             lockedPeriod = best.period;
             hopsLocked = 0;
@@ -459,7 +520,7 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
     // bars and the beats between have been heard for a while, it holds.
     const bool settled = hopsLocked * hopSeconds >= 5.0;
     const auto margin = otherLevel && settled ? 1.3f : 1.25f;
-    const auto patience = otherLevel && settled ? 2.5 : 0.25;
+    const auto patience = otherLevel && settled ? 2.5 : 0.1;
 
     if (lockedScore <= 0.0f || (best.score > margin * lockedScore && hopsChallenged * hopSeconds >= patience))
     {

@@ -85,6 +85,9 @@ private:
     void findPeaks() noexcept;
     void rememberLevels() noexcept;
     float periodicity (double period) const noexcept;
+    double pairedShare (double lag) const noexcept;
+    float chancePeriodicity (double period) const noexcept;
+    bool standsOut (double period) const noexcept;
     float periodicityAround (double period) const noexcept;
     double refinePeak (double period) const noexcept;
     double precisePeriod (int lag) const noexcept;
