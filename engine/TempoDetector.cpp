@@ -8,7 +8,7 @@ namespace
     constexpr double slowestCandidateBpm = 45.0;
     constexpr double fastestCandidateBpm = 250.0;
     constexpr double memorySeconds = 2.5;         // the autocorrelation's weight halves in about 1.7 s
-    constexpr double levelMemorySeconds = 1.0;    // and each metrical level's score in about 0.7 s
+    constexpr double levelMemorySeconds = 1.5;    // and each metrical level's score in about 1 s
     constexpr double meanSeconds = 1.0;
     constexpr double foldSeconds = 6.0;
     constexpr double phaseSeconds = 4.0;
@@ -517,10 +517,11 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
                          || near (ratio, 2.0 / 3.0, 0.04) || near (ratio, 3.0, 0.04) || near (ratio, 1.0 / 3.0, 0.04);
 
     // A lock taken on the first seconds' evidence is easily revised; once the
-    // bars and the beats between have been heard for a while, it holds.
+    // bars and the beats between have been heard for a while, it holds, and a
+    // new tempo must last a quarter of a second before it is followed.
     const bool settled = hopsLocked * hopSeconds >= 5.0;
     const auto margin = otherLevel && settled ? 1.3f : 1.25f;
-    const auto patience = otherLevel && settled ? 2.5 : 0.1;
+    const auto patience = ! settled ? 0.1 : otherLevel ? 2.5 : 0.25;
 
     if (lockedScore <= 0.0f || (best.score > margin * lockedScore && hopsChallenged * hopSeconds >= patience))
     {
