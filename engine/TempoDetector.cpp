@@ -8,7 +8,7 @@ namespace
     constexpr double slowestCandidateBpm = 45.0;
     constexpr double fastestCandidateBpm = 250.0;
     constexpr double memorySeconds = 2.5;         // the autocorrelation's weight halves in about 1.7 s
-    constexpr double levelMemorySeconds = 1.5;    // and each metrical level's score in about 1 s
+    constexpr double levelMemorySeconds = 1.0;    // and each metrical level's score in about 0.7 s
     constexpr double meanSeconds = 1.0;
     constexpr double foldSeconds = 6.0;
     constexpr double phaseSeconds = 4.0;
@@ -481,9 +481,9 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
     {
         // The first beat must stand out, and stay where it is, for a while: a peak
         // that noise makes by chance soon sinks back or moves.
-        const auto steady = challenger > 0.0 && near (best.period, challenger, 0.03) && standsOut (best.period);
+        const auto steady = previousBest > 0.0 && near (best.period, previousBest, 0.03) && standsOut (best.period);
         hopsSteady = steady ? hopsSteady + hopsPerDecision : 0;
-        challenger = best.period;
+        previousBest = best.period;
 
         if (hopsSteady * hopSeconds >= 0.4)
         {
@@ -509,21 +509,25 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
         if (near (c.period, lockedPeriod, 0.04))
             lockedScore = juce::jmax (lockedScore, c.score);
 
-    hopsChallenged = (challenger > 0.0 && near (best.period, challenger, 0.03)) ? hopsChallenged + hopsPerDecision : 0;
-    challenger = best.period;
-
+    // Another metrical level of the same music, or the 4:3 of a syncopated
+    // pattern, needs lasting evidence to take over a settled lock.
     const auto ratio = best.period / lockedPeriod;
     const bool otherLevel = near (ratio, 2.0, 0.04) || near (ratio, 0.5, 0.04) || near (ratio, 1.5, 0.04)
-                         || near (ratio, 2.0 / 3.0, 0.04) || near (ratio, 3.0, 0.04) || near (ratio, 1.0 / 3.0, 0.04);
+                         || near (ratio, 2.0 / 3.0, 0.04) || near (ratio, 3.0, 0.04) || near (ratio, 1.0 / 3.0, 0.04)
+                         || near (ratio, 4.0 / 3.0, 0.04) || near (ratio, 3.0 / 4.0, 0.04);
 
     // A lock taken on the first seconds' evidence is easily revised; once the
-    // bars and the beats between have been heard for a while, it holds, and a
-    // new tempo must last a quarter of a second before it is followed.
+    // bars and the beats between have been heard for a while, it holds.
     const bool settled = hopsLocked * hopSeconds >= 5.0;
     const auto margin = otherLevel && settled ? 1.3f : 1.25f;
-    const auto patience = ! settled ? 0.1 : otherLevel ? 2.5 : 0.25;
+    const auto patience = otherLevel && settled ? 2.5 : 0.1;
 
-    if (lockedScore <= 0.0f || (best.score > margin * lockedScore && hopsChallenged * hopSeconds >= patience))
+    // The lock is challenged for as long as some other level is clearly better,
+    // whichever it is: two levels an octave apart that take turns at the top
+    // both say that the lock is wrong.
+    hopsChallenged = best.score > margin * lockedScore ? hopsChallenged + hopsPerDecision : 0;
+
+    if (lockedScore <= 0.0f || hopsChallenged * hopSeconds >= patience)
     {
         if (bestClarity >= minimumClarity)
         {

@@ -139,7 +139,7 @@ private:
     double lockedPeriod = 0.0;      // in hops; 0 while nothing is locked
     int hopsLocked = 0;             // how long the locked level has held
     int hopsChallenged = 0;         // how long another level has been better
-    double challenger = 0.0;
+    double previousBest = 0.0;     // the best period of the decision before, while nothing is locked
     int hopsSteady = 0;             // how long the best candidate has stayed where it is
 
     float estimate = 0.0f;
