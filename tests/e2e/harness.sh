@@ -24,6 +24,14 @@ main_thread_stack()
     gdb -p "$appPid" -batch -ex "thread 1" -ex "bt 25" 2>/dev/null | grep '^#' || true
 }
 
+# Every thread's stack, for a program that did not end when asked to.
+all_thread_stacks()
+{
+    command -v gdb > /dev/null && [ -n "$appPid" ] || return 0
+    echo "the program's threads:"
+    gdb -p "$appPid" -batch -ex "thread apply all bt 20" 2>/dev/null | grep -E '^#|^Thread' || true
+}
+
 stop_jack()
 {
     # Asked to stop, the server leaves its shared-memory registry clean.
@@ -126,7 +134,11 @@ close_app()
     wmctrl -i -c "$window" || fail "wmctrl could not send the close request"
     # A sanitizer build takes seconds to check for leaks on its way out.
     for _ in $(seq 1 300); do kill -0 "$appPid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$appPid" 2>/dev/null && fail "the window manager's close request did not end the program"
+    if kill -0 "$appPid" 2>/dev/null; then
+        xdotool search --name '^Tocksley$' > /dev/null 2>&1 && echo "(the window is still there)"
+        all_thread_stacks
+        fail "the window manager's close request did not end the program"
+    fi
     wait "$appPid" 2>/dev/null || fail "the program exited with status $?"
 }
 
