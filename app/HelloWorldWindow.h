@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WindowSizePin.h"
+#include "XEventQueueDrain.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,6 +23,7 @@ public:
 private:
     juce::TooltipWindow tooltipWindow { nullptr, 700 };
     std::unique_ptr<WindowSizePin> sizePin;
+    std::unique_ptr<XEventQueueDrain> eventDrain;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HelloWorldWindow)
 };

@@ -122,7 +122,13 @@ start_app()
         window=""
         sleep 0.1
     done
-    [ -n "$window" ] || fail "no window of 432 x 710"
+    if [ -z "$window" ]; then
+        for w in $(xdotool search --name '^Tocksley$' 2>/dev/null); do
+            echo "(a window $w: $(xwininfo -id "$w" | grep -E 'Width|Height|Map State' | tr -s ' \n' ' '))"
+        done
+        main_thread_stack
+        fail "no window of 432 x 710"
+    fi
     sleep 1
 }
 
@@ -132,17 +138,8 @@ window_size() { xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h 
 close_app()
 {
     wmctrl -i -c "$window" || fail "wmctrl could not send the close request"
-    # The framework's X11 event loop wakes on its display socket only: an event
-    # that Xlib has already read into its queue during a round trip elsewhere
-    # waits there, untaken, until the socket brings something else. On a desktop
-    # the pointer's next move does that; here it is done for it, and said.
-    for _ in $(seq 1 50); do kill -0 "$appPid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$appPid" 2>/dev/null && xdotool search --name '^Tocksley$' > /dev/null 2>&1; then
-        echo "(the close request was not taken within 5 s; the pointer moves over the window)"
-        xdotool mousemove --window "$window" 200 15
-    fi
     # A sanitizer build takes seconds to check for leaks on its way out.
-    for _ in $(seq 1 250); do kill -0 "$appPid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 1 300); do kill -0 "$appPid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$appPid" 2>/dev/null; then
         xdotool search --name '^Tocksley$' > /dev/null 2>&1 && echo "(the window is still there)"
         all_thread_stacks
