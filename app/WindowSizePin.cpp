@@ -13,6 +13,8 @@ struct WindowSizePin::Connection
 
 WindowSizePin::WindowSizePin (juce::Component& w)
     : window (w),
+      pinnedWidth (w.getWidth()),
+      pinnedHeight (w.getHeight()),
       connection (std::make_unique<Connection>())
 {
     connection->display = XOpenDisplay (nullptr);
@@ -35,8 +37,15 @@ WindowSizePin::~WindowSizePin()
     }
 }
 
-void WindowSizePin::componentMovedOrResized (juce::Component&, bool, bool)
+void WindowSizePin::componentMovedOrResized (juce::Component&, bool, bool wasResized)
 {
+    // Put back, the window comes here again at its own size.
+    if (wasResized && (window.getWidth() != pinnedWidth || window.getHeight() != pinnedHeight))
+    {
+        window.setSize (pinnedWidth, pinnedHeight);
+        return;
+    }
+
     pin();
 }
 
@@ -74,8 +83,8 @@ void WindowSizePin::pin()
 
     // The hints count the client area alone, in the display's pixels.
     const auto scale = peer->getPlatformScaleFactor();
-    const auto width = juce::roundToInt (window.getWidth() * scale);
-    const auto height = juce::roundToInt (window.getHeight() * scale);
+    const auto width = juce::roundToInt (pinnedWidth * scale);
+    const auto height = juce::roundToInt (pinnedHeight * scale);
 
     XSizeHints hints {};
     long supplied = 0;

@@ -14,11 +14,15 @@
     property is watched on a display connection of this object's own, and the
     limits are written back, on top of whatever else it holds, whenever they are
     missing from it.
+
+    The size pinned is the one the window has when pinned. A size it is given
+    from outside (a window manager's configure that arrives after the program's
+    own resize) is put back, rather than pinned in its turn.
 */
 class WindowSizePin : private juce::ComponentListener
 {
 public:
-    /** Pins the window from now on; the window must outlive this. */
+    /** Pins the window at the size it has now; the window must outlive this. */
     explicit WindowSizePin (juce::Component& window);
     ~WindowSizePin() override;
 
@@ -30,6 +34,7 @@ private:
     void handleEvents();
 
     juce::Component& window;
+    const int pinnedWidth, pinnedHeight;
     std::unique_ptr<Connection> connection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WindowSizePin)

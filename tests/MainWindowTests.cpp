@@ -86,3 +86,39 @@ TEST (MainWindow, TellsTheWindowManagerItsSizeIsFixed)
     window.repaint();
     EXPECT_TRUE (settlesPinnedAt (window, 432, 710)) << "after a paint from idle";
 }
+
+TEST (MainWindow, ASizeGivenFromOutsideIsPutBack)
+{
+    // As a window manager's configure can do when it arrives after the program's
+    // own resize. A window of its own, whose content does not size it, so that
+    // only the pin can put the size back.
+    juce::DocumentWindow window ("Pinned", juce::Colours::grey, juce::DocumentWindow::allButtons, true);
+    window.setUsingNativeTitleBar (true);
+    window.centreWithSize (300, 200);
+    WindowSizePin pin (window);
+    window.setVisible (true);
+    ASSERT_TRUE (settlesPinnedAt (window, 300, 200));
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+    const auto handle = (::Window) (juce::pointer_sized_uint) window.getPeer()->getNativeHandle();
+    XResizeWindow (display, handle, 160, 140);
+    XSync (display, False);
+
+    XWindowAttributes attributes {};
+
+    for (int i = 0; i < 40; ++i)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        XGetWindowAttributes (display, handle, &attributes);
+
+        if (attributes.width == 300 && attributes.height == 200)
+            break;
+    }
+
+    XCloseDisplay (display);
+    EXPECT_EQ (attributes.width, 300);
+    EXPECT_EQ (attributes.height, 200);
+    EXPECT_EQ (window.getBounds().getWidth(), 300);
+    EXPECT_TRUE (settlesPinnedAt (window, 300, 200)) << "after the size was put back";
+}
