@@ -17,9 +17,10 @@ prints the share of clicks after the first 5 s that fall within 25 ms of a beat
 in NAME.beats, with the mean and median signed offset (click minus nearest
 beat), over all such excerpts and per class. With -v, one line per excerpt as
 well (truth, final adopted tempo, lock time or "never", the sync figures).
---jobs N runs N excerpts at a time (default 2).
+--jobs N runs N excerpts at a time (default 2); --blocks N [N ...] measures at
+those block sizes only.
 
-Usage: listen_accuracy.py CORPUS_DIR TOCKSLEY_CLI [-v] [--sync] [--jobs N]
+Usage: listen_accuracy.py CORPUS_DIR TOCKSLEY_CLI [-v] [--sync] [--jobs N] [--blocks N ...]
 Needs Debian's python3-numpy.
 """
 
@@ -235,13 +236,14 @@ def main():
     parser.add_argument("-v", action="store_true", dest="verbose", help="one line per excerpt")
     parser.add_argument("--sync", action="store_true", help="also measure where the synced clicks fall")
     parser.add_argument("--jobs", type=int, default=2, help="excerpts run at a time")
+    parser.add_argument("--blocks", type=int, nargs="+", default=BLOCKS, help="device block sizes to measure at")
     args = parser.parse_args()
 
     excerpts = read_truth(args.corpus)
-    jobs = [(args.cli, args.corpus, e, block, args.sync) for block in BLOCKS for e in excerpts]
+    jobs = [(args.cli, args.corpus, e, block, args.sync) for block in args.blocks for e in excerpts]
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         results = pool.map(measure, jobs)
-        for block in BLOCKS:
+        for block in args.blocks:
             report(block, excerpts, [next(results) for _ in excerpts], args.verbose, args.sync)
 
 

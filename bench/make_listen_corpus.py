@@ -4,7 +4,8 @@
 Classes (the class is a column of truth.csv):
   slow, mid, fast  arrangements written as MIDI by this script in many styles (rock,
                    pop, ballads with 8th and 16th hats, funk, disco, bossa, waltz,
-                   reggae one-drop, drum'n'bass, half-time feel, punk, march) and
+                   reggae one-drop, drum'n'bass, half-time feel, punk, march, a
+                   backbeat in quarter notes alone, a bare wood-block click) and
                    rendered with fluidsynth and the FluidR3 General MIDI soundfont;
   compound         6/8 and 12/8 (slow blues, ballad, rock, jigs); the truth is the
                    dotted quarter a listener taps;
@@ -13,11 +14,16 @@ Classes (the class is a column of truth.csv):
                    with slow attacks over a quiet plucked or percussive pulse;
   quiet            copies of other excerpts scaled to a peak of -40 and -50 dBFS;
   noisy            copies under pink and under white noise at 10 dB SNR (RMS);
-  loops            drum loops mixed from the samples of several hydrogen drumkits;
+  loops            drum loops mixed from the samples of several hydrogen drumkits, and
+                   recorded loops (breaks, house, jungle, electro, percussion) from
+                   Sonic Pi's and LMMS's sample libraries, repeated to length; a
+                   recorded loop's tempo is its beats over its exact length;
   change           one step of tempo in the middle; the truth is the tempo at the end;
   none             silence, noise, mains hum: nothing may be adopted.
 Every rendered style and loop is there twice: the second take, NAME_TEMPO_take2,
-plays at a tempo up to 10 % away under its own seed.
+plays at a tempo up to 10 % away under its own seed. Every rendered style is there
+a third time, NAME_TEMPO_take3, up to 15 % from the first tempo and rendered with
+another General MIDI set (TimGM6mb).
 Every excerpt starts inside the music, not on a downbeat, and lasts 25-30 s; the
 sample rate alternates between 44.1 and 48 kHz. Levels given in dBFS are peak levels.
 Humanisation moves notes by a few ms; the beat grid stays the truth.
@@ -31,7 +37,8 @@ OUTPUT_DIR/truth.csv with columns file,tempo,class,beat_unit,change_at (tempo 0 
 none; beat_unit quarter or dotted-quarter; change_at in seconds for the change class).
 Deterministic: the same script writes the same corpus.
 
-Needs Debian's fluidsynth, fluid-soundfont-gm, hydrogen-drumkits, sox and python3-numpy.
+Needs Debian's fluidsynth, fluid-soundfont-gm, timgm6mb-soundfont, hydrogen-drumkits,
+sonic-pi-samples, lmms-common, sox and python3-numpy.
 """
 
 import math
@@ -50,6 +57,8 @@ import zlib
 import numpy as np
 
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+# The third takes are rendered with another General MIDI set, so that no decision hangs on one set's timbres.
+SECOND_SOUNDFONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
 DRUMKITS = "/usr/share/hydrogen/data/drumkits"
 RATES = (44100, 48000)
 TICKS = 960
@@ -58,7 +67,7 @@ TICKS = 960
 ONSET_SHARE = 0.01
 
 KICK, STICK, SNARE, CLAP, HAT, PEDAL, OPEN, CRASH, RIDE = 36, 37, 38, 39, 42, 44, 46, 49, 51
-TAMB, SHAKER, LOW_TOM, MID_TOM, HIGH_TOM = 54, 70, 45, 47, 50
+TAMB, SHAKER, LOW_TOM, MID_TOM, HIGH_TOM, WOOD = 54, 70, 45, 47, 50, 76
 DRUM_VELOCITY = {"X": 112, "x": 88, "o": 50}
 
 
@@ -195,6 +204,10 @@ STYLES = {
                 drums={KICK: "X.........X.....X.X.......X.....", SNARE: "....X..o.o..X..o",
                        HAT: "x.x.x.xxx.x.x.xx"},
                 bass=("r-------------5-", [38, 39]), pad=("x---------------", [89, 88, 90])),
+    "stomp": dict(meter=(4, 1, 16), kits=[0, 16, 8], progression="rock",
+                  drums={KICK: "X.......X.......", SNARE: "....X.......X...", HAT: "x...x...x...x..."},
+                  bass=("r...r...5...r...", [33, 34]), chords=("x-------x-------", [29, 30, 27])),
+    "clicktrack": dict(meter=(4, 1, 4), kits=[0], progression="folk", drums={WOOD: "Xxxx"}),
     "halftime": dict(meter=(4, 1, 16), kits=[0, 16], progression="rock", fill=True,
                      drums={KICK: "X.........x.....", SNARE: "........X.......", HAT: "x.x.x.x.x.x.x.x."},
                      bass=("r...r...5...r...", [34, 33]), chords=("x---x---x---x---", [29, 30, 81])),
@@ -372,21 +385,21 @@ def onset(samples):
     return int(np.argmax(magnitude > ONSET_SHARE * magnitude.max()))
 
 
-def render(score, rate, workdir):
+def render(score, rate, workdir, soundfont=SOUNDFONT):
     midi = os.path.join(workdir, "piece.mid")
     raw = os.path.join(workdir, "piece.raw")
     write_midi(midi, list(score.events))
     subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.5", "-r", str(rate), "-O", "float", "-T", "raw",
-                    "-F", raw, SOUNDFONT, midi], check=True, stdout=subprocess.DEVNULL)
+                    "-F", raw, soundfont, midi], check=True, stdout=subprocess.DEVNULL)
     return np.fromfile(raw, dtype="<f4").reshape(-1, 2).astype(np.float64)
 
 
-def fluidsynth_latency(rate, workdir):
+def fluidsynth_latency(rate, workdir, soundfont):
     """Seconds from a note's time in the MIDI file to its onset in fluidsynth's rendering."""
     score = Score([(0, 60)])
     score.program(9, 0)
     score.note(1, 0.25, 9, STICK, 110)
-    latency = onset(render(score, rate, workdir)) / rate - 1.0
+    latency = onset(render(score, rate, workdir, soundfont)) / rate - 1.0
     if not 0 <= latency < 0.05:
         raise RuntimeError(f"fluidsynth puts a note {latency * 1000:.1f} ms from its time")
     return latency
@@ -449,7 +462,7 @@ def seed(name):
     return zlib.crc32(name.encode())
 
 
-def rendered_excerpt(out, name, style_name, tempi, change_bar, rate, latency, workdir):
+def rendered_excerpt(out, name, style_name, tempi, change_bar, rate, latency, workdir, soundfont):
     """tempi: tempo of the truth beat, one or two (the second from change_bar on).
     Returns (tempo at the end, beat unit, change_at or None)."""
     style = STYLES[style_name]
@@ -463,7 +476,7 @@ def rendered_excerpt(out, name, style_name, tempi, change_bar, rate, latency, wo
     while score.seconds(bars * bar_q) < skip + duration + 1:
         bars += 1
     arrange(style, score, bars, rng)
-    audio = render(score, rate, workdir)
+    audio = render(score, rate, workdir, soundfont)
     start = round(skip * rate)
     audio = shape_ends(audio[start:start + round(duration * rate)].copy(), rate)
     if len(audio) != round(duration * rate):
@@ -477,6 +490,13 @@ def rendered_excerpt(out, name, style_name, tempi, change_bar, rate, latency, wo
     write_beats(os.path.join(out, name + ".beats"), beats)
     change_at = score.seconds(change_bar * bar_q) + latency - skip if len(tempi) > 1 else None
     return tempi[-1], "dotted-quarter" if beat_q == 1.5 else "quarter", change_at
+
+
+def decode(path, rate):
+    """A sound file as mono float samples at rate."""
+    decoded = subprocess.run(["sox", "-V1", path, "-t", "raw", "-e", "floating-point", "-b", "32", "-c", "1",
+                              "-r", str(rate), "-"], check=True, capture_output=True).stdout
+    return np.frombuffer(decoded, dtype="<f4").astype(np.float64)
 
 
 ROLES = {
@@ -513,10 +533,7 @@ def load_kit(kit, roles, rate):
     for role, (volume, layers) in found.items():
         loaded = []
         for low, high, filename in layers:
-            decoded = subprocess.run(["sox", "-V1", os.path.join(folder, filename), "-t", "raw", "-e", "floating-point",
-                                      "-b", "32", "-c", "1", "-r", str(rate), "-"],
-                                     check=True, capture_output=True).stdout
-            samples = np.frombuffer(decoded, dtype="<f4").astype(np.float64)
+            samples = decode(os.path.join(folder, filename), rate)
             loaded.append((low, high, samples[onset(samples):]))
         kit_samples[role] = (volume, loaded)
     return kit_samples
@@ -558,6 +575,33 @@ def loop_excerpt(out, name, kit, bpm, meter, patterns, rate):
     write_wav(os.path.join(out, name + ".wav"), rate, to_peak(shape_ends(mix, rate), -rng.uniform(1, 6)))
     beats = [k * beat - skip for k in range(int((duration + skip) / beat) + 1)]
     write_beats(os.path.join(out, name + ".beats"), [t for t in beats if 0 <= t < duration])
+
+
+def recorded_loop_excerpt(out, name, path, beats_in_loop, rate):
+    """A recorded loop repeated for 25-30 s, entered at a random point. Its first
+    sample is its first beat; the tempo is its beats over its length as recorded
+    (the length before resampling, which sox keeps to within a sample).
+    Returns the tempo."""
+    rng = random.Random(seed(name))
+    source_rate = int(subprocess.run(["soxi", "-r", path], check=True, capture_output=True, text=True).stdout)
+    source_length = int(subprocess.run(["soxi", "-s", path], check=True, capture_output=True, text=True).stdout)
+    loop_seconds = source_length / source_rate
+    loop = decode(path, rate)
+    duration = round(rng.uniform(25, 30), 1)
+    skip = rng.uniform(0.3, 2.5)
+    repeats = int((duration + skip) / loop_seconds) + 2
+    # Each repeat starts on its own exact sample, so the tempo does not drift by the rounding of the loop's length.
+    mix = np.zeros(round((repeats + 1) * loop_seconds * rate) + len(loop))
+    for k in range(repeats):
+        at = round(k * loop_seconds * rate)
+        mix[at:at + len(loop)] += loop
+    start = round(skip * rate)
+    audio = shape_ends(mix[start:start + round(duration * rate)].copy(), rate)
+    write_wav(os.path.join(out, name + ".wav"), rate, to_peak(audio, -rng.uniform(1, 6)))
+    beat = loop_seconds / beats_in_loop
+    times = [k * beat - skip for k in range(int((duration + skip) / beat) + 1)]
+    write_beats(os.path.join(out, name + ".beats"), [t for t in times if 0 <= t < duration])
+    return 60.0 / beat
 
 
 def tempo_free(out, name, kind, rate):
@@ -602,23 +646,29 @@ RENDERED = [
     ("waltz_72", "slow", "waltz", (72,), None),
     ("reggae_76", "slow", "reggae", (76,), None),
     ("slow16_80", "slow", "slow16", (80,), None),
+    ("clicktrack_66", "slow", "clicktrack", (66,), None),
     ("rock_84", "mid", "rock", (84,), None),
+    ("stomp_92", "mid", "stomp", (92,), None),
     ("funk_96", "mid", "funk", (96,), None),
     ("pop_102", "mid", "pop", (102,), None),
     ("march_108", "mid", "march", (108,), None),
     ("disco_116", "mid", "disco", (116,), None),
     ("rock_120", "mid", "rock", (120,), None),
+    ("clicktrack_112", "mid", "clicktrack", (112,), None),
     ("bossa_126", "mid", "bossa", (126,), None),
     ("waltz_132", "mid", "waltz", (132,), None),
     ("rock_140", "fast", "rock", (140,), None),
+    ("stomp_144", "fast", "stomp", (144,), None),
     ("halftime_148", "fast", "halftime", (148,), None),
     ("pop_156", "fast", "pop", (156,), None),
     ("punk_168", "fast", "punk", (168,), None),
     ("dnb_174", "fast", "dnb", (174,), None),
+    ("clicktrack_176", "fast", "clicktrack", (176,), None),
     ("halftime_180", "fast", "halftime", (180,), None),
     ("march_188", "fast", "march", (188,), None),
+    ("stomp_196", "fast", "stomp", (196,), None),
     ("rock_200", "fast", "rock", (200,), None),
-    ("blues128_50", "compound", "blues128", (50,), None),
+    ("blues128_52", "compound", "blues128", (52,), None),
     ("ballad68_63", "compound", "ballad68", (63,), None),
     ("rock68_84", "compound", "rock68", (84,), None),
     ("jig_116", "compound", "jig", (116,), None),
@@ -663,6 +713,29 @@ LOOPS = [
       "tom": "." * 60 + "xxxx"}),
 ]
 
+SONIC_PI = "/usr/share/sonic-pi/samples"
+LMMS_BEATS = "/usr/share/lmms/samples/beats"
+# name, file, beats in one pass of the loop (its length then gives the tempo)
+RECORDED_LOOPS = [
+    ("real_amen", f"{SONIC_PI}/loop_amen.flac", 4),
+    ("real_amen_full", f"{SONIC_PI}/loop_amen_full.flac", 16),
+    ("real_breakbeat", f"{SONIC_PI}/loop_breakbeat.flac", 4),
+    ("real_compus", f"{SONIC_PI}/loop_compus.flac", 16),
+    ("real_electric", f"{SONIC_PI}/loop_electric.flac", 4),
+    ("real_garzul", f"{SONIC_PI}/loop_garzul.flac", 16),
+    ("real_mehackit1", f"{SONIC_PI}/loop_mehackit1.flac", 4),
+    ("real_mehackit2", f"{SONIC_PI}/loop_mehackit2.flac", 4),
+    ("real_mika", f"{SONIC_PI}/loop_mika.flac", 16),
+    ("real_safari", f"{SONIC_PI}/loop_safari.flac", 16),
+    ("real_909beat", f"{LMMS_BEATS}/909beat01.ogg", 8),
+    ("real_break01", f"{LMMS_BEATS}/break01.ogg", 4),
+    ("real_break02", f"{LMMS_BEATS}/break02.ogg", 4),
+    ("real_break03", f"{LMMS_BEATS}/break03.ogg", 4),
+    ("real_electro1", f"{LMMS_BEATS}/electro_beat01.ogg", 8),
+    ("real_electro2", f"{LMMS_BEATS}/electro_beat02.ogg", 4),
+    ("real_house", f"{LMMS_BEATS}/house_loop01.ogg", 4),
+]
+
 TEMPO_FREE = [
     ("silence", "silence"), ("white_-10", "white@-10"), ("white_-60", "white@-60"), ("pink_-20", "pink@-20"),
     ("hum50_-12", "hum50"), ("hum60_-12", "hum60"), ("hum50_pink", "hum50+noise"), ("hum60_white", "hum60+noise"),
@@ -684,6 +757,12 @@ NOISY = [
 ]
 
 
+def adoptable(tempo):
+    """A whole tempo that LISTEN may adopt (it takes only tempi strictly between 50 and
+    240), so that no excerpt's truth lies where no reading could reach it."""
+    return min(235, max(52, int(round(tempo))))
+
+
 def second_takes(rendered, loops):
     """Every rendered style and loop once more, at a tempo up to 10 % away and under
     another name, so with other programs, kits and humanisation: no decision may hang
@@ -691,7 +770,7 @@ def second_takes(rendered, loops):
     rng = random.Random(7)
 
     def near(tempo):
-        return int(round(tempo * rng.uniform(0.9, 1.1)))
+        return adoptable(tempo * rng.uniform(0.9, 1.1))
 
     takes = []
     for name, cls, style, tempi, change_bar in rendered:
@@ -706,6 +785,19 @@ def second_takes(rendered, loops):
     return takes, loop_takes
 
 
+def third_takes(rendered):
+    """Every rendered style a third time, up to 15 % from its first tempo under a
+    seed of its own, rendered with the second General MIDI set."""
+    rng = random.Random(13)
+    takes = []
+    for name, cls, style, tempi, change_bar in rendered:
+        shifted = tuple(adoptable(t * rng.uniform(0.85, 1.15)) for t in tempi)
+        base = "change" if cls == "change" else name.rsplit("_", 1)[0]
+        takes.append((f"{base}_{'_to_'.join(map(str, shifted)) if cls == 'change' else shifted[0]}_take3",
+                      cls, style, shifted, change_bar))
+    return takes
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -713,17 +805,24 @@ def main():
     os.makedirs(out, exist_ok=True)
     truth = {}
     with tempfile.TemporaryDirectory() as workdir:
-        latency = {rate: fluidsynth_latency(rate, workdir) for rate in RATES}
+        latency = {(rate, font): fluidsynth_latency(rate, workdir, font) for rate in RATES
+                   for font in (SOUNDFONT, SECOND_SOUNDFONT)}
         n = 0
         rendered_takes, loop_takes = second_takes(RENDERED, LOOPS)
-        for name, cls, style, tempi, change_bar in RENDERED + rendered_takes:
+        for name, cls, style, tempi, change_bar in RENDERED + rendered_takes + third_takes(RENDERED):
             rate = RATES[n % 2]
-            tempo, unit, change_at = rendered_excerpt(out, name, style, tempi, change_bar, rate, latency[rate], workdir)
+            font = SECOND_SOUNDFONT if name.endswith("_take3") else SOUNDFONT
+            tempo, unit, change_at = rendered_excerpt(out, name, style, tempi, change_bar, rate, latency[rate, font],
+                                                      workdir, font)
             truth[name] = (tempo, cls, unit, change_at)
             n += 1
         for name, kit, bpm, meter, patterns in LOOPS + loop_takes:
             loop_excerpt(out, name, kit, bpm, meter, patterns, RATES[n % 2])
             truth[name] = (bpm, "loops", "quarter", None)
+            n += 1
+        for name, path, beats_in_loop in RECORDED_LOOPS:
+            bpm = recorded_loop_excerpt(out, name, path, beats_in_loop, RATES[n % 2])
+            truth[name] = (round(bpm, 2), "loops", "quarter", None)
             n += 1
         for name, kind in TEMPO_FREE:
             tempo_free(out, name, kind, RATES[n % 2])

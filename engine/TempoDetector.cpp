@@ -9,6 +9,9 @@ namespace
     constexpr double fastestCandidateBpm = 250.0;
     constexpr double memorySeconds = 2.5;         // the autocorrelation's weight halves in about 1.7 s
     constexpr double levelMemorySeconds = 1.0;    // and each metrical level's score in about 0.7 s
+    constexpr double lastingMemorySeconds = 8.0;  // and the lasting shares of the locked level and its relatives
+    constexpr float relativeMargin = 1.2f;        // by which another level's lasting share must beat the lock's
+    constexpr double settledSeconds = 5.0;        // after which a lock holds against other levels
     constexpr double meanSeconds = 1.0;
     constexpr double foldSeconds = 6.0;
     constexpr double phaseSeconds = 4.0;
@@ -20,7 +23,6 @@ namespace
     constexpr double onsetRateSeconds = 4.0;
     constexpr double closestNotesSeconds = 0.08;
     constexpr float noteShareOfLoudest = 0.25f;
-    constexpr double notesPerBeatSpread = 0.7;    // in octaves of notes a beat
     // A lag is measured once at least half the autocorrelation's weight has a
     // pair that far back: before that, the few pairs it has say little.
     constexpr double leastPairedShare = 0.5;
@@ -56,6 +58,8 @@ TempoDetector::TempoDetector (double rate)
     activityCoefficient = (float) (1.0 - std::exp (-hopSeconds / memorySeconds));
     hopsPerDecision = juce::jmax (1, (int) std::lround (0.05 / hopSeconds));
     levelDecay = (float) std::exp (-hopsPerDecision * hopSeconds / levelMemorySeconds);
+    recentWeight = 1.0f - levelDecay;
+    lastingWeight = (float) (1.0 - std::exp (-hopsPerDecision * hopSeconds / lastingMemorySeconds));
     candidates.reserve (64);
     strengthsByLoudness.assign ((size_t) juce::jmin (historySize, (int) std::ceil (onsetRateSeconds / hopSeconds)), 0.0f);
 }
@@ -129,12 +133,12 @@ float TempoDetector::periodicity (double period) const noexcept
         best = juce::jmax (best, allLags[(size_t) lag]);
 
     // Early on, a long lag has fewer pairs than lag 0 has products: its sum is
-    // scaled up part of the way to the same weight, so that a slow beat is not
-    // outweighed by a fast one merely for having been heard less often. All the
-    // way would let the sum of a few pairs, the least certain, outweigh a level
-    // measured on many.
+    // scaled up to the same weight, so that a slow beat is not outweighed by a
+    // fast one merely for having been heard less often (which made the first
+    // reading of slow music twice its tempo). Lags with fewer than half the
+    // weight in pairs are not measured at all.
     const auto share = pairedShare (period);
-    return share >= leastPairedShare ? (float) (best / allLags[0] / std::sqrt (share)) : 0.0f;
+    return share >= leastPairedShare ? (float) (best / allLags[0] / share) : 0.0f;
 }
 
 double TempoDetector::pairedShare (double lag) const noexcept
@@ -256,52 +260,54 @@ float TempoDetector::periodicityAround (double period) const noexcept
 
 float TempoDetector::scoreOf (double period) const noexcept
 {
-    const auto own = periodicityAround (period);
+    return periodicityAround (period) > 0.0f ? (float) evidenceFor (period).score() : 0.0f;
+}
 
-    if (own <= 0.0f)
-        return 0.0f;
+LevelEvidence TempoDetector::evidenceFor (double period) const noexcept
+{
+    LevelEvidence e;
+    e.bpm = bpmOf (period);
+    e.periodicity = periodicityAround (period);
 
-    // The beat's bars repeat: two, three or four beats on, the music is much as
-    // it was. Periods at 4:3 or 5:4 of the beat, which syncopated patterns make
-    // strongly periodic too, have no bars that repeat. Only the multiples heard
-    // over most of the input so far count; before any has, the candidate's own
-    // periodicity stands in.
-    const auto heard = 0.5 * (double) hopsProcessed;
-    auto bars = 2.0 * period <= heard ? 0.0f : own;
+    // A multiple is measured once it has been heard over enough of the input;
+    // before any has, the level's own periodicity stands in.
+    e.bars = juce::jmax (periodicityAround (2.0 * period), periodicityAround (3.0 * period), periodicityAround (4.0 * period));
 
-    for (const auto multiple : { 2.0, 3.0, 4.0 })
-        if (multiple * period <= heard)
-            bars = juce::jmax (bars, periodicityAround (multiple * period));
+    if (e.bars <= 0.0f)
+        e.bars = e.periodicity;
 
-    // A candidate is a group of faster beats (a half bar, a dotted beat) where
-    // the points half-way or a third of the way between its beats are strong
-    // and the music is periodic at that faster level too. Eighth notes between
-    // the beats, softer than the beats or less regular, are not enough.
+    e.halves = periodicityAround (period / 2.0);
+    e.thirds = periodicityAround (period / 3.0);
+    e.twoThirds = periodicityAround (2.0 * period / 3.0);
+    e.threeHalves = periodicityAround (1.5 * period);
+
     const auto sub = subBeats (period);
+    e.halfWay = sub.half;
+    e.thirdWay = sub.thirds;
+
+    // Eighth notes between the beats, softer than the beats or less regular, do
+    // not make a level a group of two beats.
     const auto fastest = periodOf (fastestCandidateBpm);
-    const auto byHalves = period / 2.0 >= fastest ? sub.half * periodicityAround (period / 2.0) : 0.0f;
-    const auto byThirds = period / 3.0 >= fastest ? sub.thirds * periodicityAround (period / 3.0) : 0.0f;
-    const auto grouping = juce::jlimit (0.0f, 1.0f, (juce::jmax (byHalves, byThirds) - 0.4f) / 0.2f);
+    const auto byHalves = period / 2.0 >= fastest ? sub.half * e.halves : 0.0f;
+    const auto byThirds = period / 3.0 >= fastest ? sub.thirds * e.thirds : 0.0f;
+    e.grouping = juce::jlimit (0.0f, 1.0f, (juce::jmax (byHalves, byThirds) - 0.4f) / 0.2f);
 
-    // Musicians' tempi, broadly: centred on 110 BPM, a factor of two either way
-    // costs a quarter of the score. Set on a corpus of rendered and sampled music.
-    const auto octavesFromCentre = std::log2 (bpmOf (period) / 110.0) / 1.3;
-    const auto prior = (float) std::exp (-0.5 * octavesFromCentre * octavesFromCentre);
+    // A beat divides in three where its thirds are more periodic than its halves
+    // and it is itself clearly more periodic than two of its thirds, which a
+    // dotted beat in straight time is not.
+    e.ternary = e.thirds > e.halves && e.periodicity > 1.3f * e.twoThirds;
+    e.notesPerBeat = onsetsPerSecond * period * hopSeconds;
+    return e;
+}
 
-    // Music is written with about two notes to a beat, or three in compound
-    // time, whatever its tempo: a fast piece is not written in half notes nor a
-    // slow one in sixteenths. A level whose beats hold four times or half as
-    // many notes as that is most likely half or twice the written beat. A beat
-    // is taken as divided in three where its thirds are more periodic than its
-    // halves and it is itself clearly more periodic than two of its thirds, which
-    // a dotted beat in straight time is not.
-    const auto ternary = periodicityAround (period / 3.0) > periodicityAround (period / 2.0)
-                      && own > 1.3f * periodicityAround (2.0 * period / 3.0);
-    const auto notesPerBeat = juce::jmax (0.05, (double) onsetsPerSecond) * period * hopSeconds;
-    const auto octavesFromWritten = (std::log2 (notesPerBeat) - std::log2 (ternary ? 3.0 : 2.0)) / notesPerBeatSpread;
-    const auto density = (float) std::exp (-0.5 * octavesFromWritten * octavesFromWritten);
+std::vector<LevelEvidence> TempoDetector::getCandidateEvidence() const
+{
+    std::vector<LevelEvidence> evidence;
 
-    return std::sqrt (own) * bars * bars * (1.0f - 0.9f * grouping) * prior * density;
+    for (const auto& c : candidates)
+        evidence.push_back (evidenceFor (c.period));
+
+    return evidence;
 }
 
 void TempoDetector::measureOnsetRate() noexcept
@@ -475,27 +481,48 @@ void TempoDetector::decide() noexcept
 
 void TempoDetector::lockOnto (const Candidate& best) noexcept
 {
-    const auto bestClarity = periodicity (best.period);
-
-    if (lockedPeriod <= 0.0)
+    if (lockedPeriod > 0.0)
     {
-        // The first beat must stand out, and stay where it is, for a while: a peak
-        // that noise makes by chance soon sinks back or moves.
-        const auto steady = previousBest > 0.0 && near (best.period, previousBest, 0.03) && standsOut (best.period);
-        hopsSteady = steady ? hopsSteady + hopsPerDecision : 0;
-        previousBest = best.period;
+        hopsLocked += hopsPerDecision;
+        weighRelatives();
 
-        if (hopsSteady * hopSeconds >= 0.4)
+        // When the music is no longer periodic at the locked beat (half as much
+        // as it has been), it has moved on: the beat is sought again.
+        const auto clarity = periodicity (lockedPeriod);
+        lockedClarity += (clarity - lockedClarity) * lastingWeight;
+
+        if (clarity >= 0.5f * lockedClarity)
         {
-            lockedPeriod = best.period;
-            hopsLocked = 0;
+            followLock (best);
+            return;
         }
 
-        return;
+        fadedPeriod = lockedPeriod;
+        hopsSinceFade = 0;
+        lockedPeriod = 0.0;
+        hopsSteady = 0;
     }
 
-    hopsLocked += hopsPerDecision;
+    // The beat must stand out, and stay where it is, for a while: a peak that
+    // noise makes by chance soon sinks back or moves. While the music changes,
+    // the autocorrelation still remembers the old beat, and the levels where
+    // the old beat and the new fall together stand out for a while: another
+    // metrical level of a faded beat is no new beat.
+    if (fadedPeriod > 0.0)
+        hopsSinceFade += hopsPerDecision;
 
+    const auto relative = fadedPeriod > 0.0 && hopsSinceFade * hopSeconds < memorySeconds ? relativeOf (best.period / fadedPeriod) : -1;
+    const bool echo = relative > 0 && relative < firstSyncopatedRelative;
+    const auto steady = previousBest > 0.0 && near (best.period, previousBest, 0.03) && ! echo && standsOut (best.period);
+    hopsSteady = steady ? hopsSteady + hopsPerDecision : 0;
+    previousBest = best.period;
+
+    if (hopsSteady * hopSeconds >= 0.2)
+        startLock (best.period);
+}
+
+void TempoDetector::followLock (const Candidate& best) noexcept
+{
     if (near (best.period, lockedPeriod, 0.04))
     {
         lockedPeriod = best.period;
@@ -503,42 +530,128 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
         return;
     }
 
-    auto lockedScore = 0.0f;
+    // Another level of the same music takes the lock when its share of the
+    // evidence among the lock's relatives is clearly larger. A lock taken on the
+    // first seconds' evidence is revised on the last second's; once the bars and
+    // the beats between have been heard for a while, another metrical level
+    // needs lasting evidence, better over the last several seconds and better
+    // now, so that a passage of a different texture does not move the beat.
+    // Syncopated patterns are strongly periodic at 4:3 of their beat, so that
+    // ratio must be clearly better for a while longer.
+    const bool settled = hopsLocked * hopSeconds >= settledSeconds;
+    auto evidenceOf = [settled] (const Relative& r) { return settled ? r.lasting : r.recent; };
+    auto challenger = 1;
 
-    for (const auto& c : candidates)
-        if (near (c.period, lockedPeriod, 0.04))
-            lockedScore = juce::jmax (lockedScore, c.score);
+    for (int i = 2; i < (int) relatives.size(); ++i)
+        if (evidenceOf (relatives[(size_t) i]) > evidenceOf (relatives[(size_t) challenger]))
+            challenger = i;
 
-    // Another metrical level of the same music, or the 4:3 of a syncopated
-    // pattern, needs lasting evidence to take over a settled lock.
-    const auto ratio = best.period / lockedPeriod;
-    const bool otherLevel = near (ratio, 2.0, 0.04) || near (ratio, 0.5, 0.04) || near (ratio, 1.5, 0.04)
-                         || near (ratio, 2.0 / 3.0, 0.04) || near (ratio, 3.0, 0.04) || near (ratio, 1.0 / 3.0, 0.04)
-                         || near (ratio, 4.0 / 3.0, 0.04) || near (ratio, 3.0 / 4.0, 0.04);
+    const auto& locked = relatives[0];
+    const auto& other = relatives[(size_t) challenger];
+    const bool syncopation = challenger >= firstSyncopatedRelative;
+    bool levelBetter;
+    double patience;
 
-    // A lock taken on the first seconds' evidence is easily revised; once the
-    // bars and the beats between have been heard for a while, it holds.
-    const bool settled = hopsLocked * hopSeconds >= 5.0;
-    const auto margin = otherLevel && settled ? 1.3f : 1.25f;
-    const auto patience = otherLevel && settled ? 2.5 : 0.1;
-
-    // The lock is challenged for as long as some other level is clearly better,
-    // whichever it is: two levels an octave apart that take turns at the top
-    // both say that the lock is wrong.
-    hopsChallenged = best.score > margin * lockedScore ? hopsChallenged + hopsPerDecision : 0;
-
-    if (lockedScore <= 0.0f || hopsChallenged * hopSeconds >= patience)
+    if (! settled)
     {
-        if (bestClarity >= minimumClarity)
-        {
-            lockedPeriod = best.period;
-            hopsLocked = 0;
-        }
-        else if (lockedScore <= 0.0f)
-            lockedPeriod = 0.0;
+        levelBetter = other.recent > 1.25f * locked.recent;
+        patience = 0.1;
+    }
+    else if (syncopation)
+    {
+        levelBetter = other.recent > 1.3f * locked.recent;
+        patience = 1.5;
+    }
+    else
+    {
+        levelBetter = other.lasting > relativeMargin * locked.lasting && other.recent > locked.recent;
+        patience = 0.5;
+    }
+
+    // A new tempo: the best candidate, at no metrical ratio to the lock, clearly
+    // better than the locked level now.
+    const auto lockedScore = juce::jmax (scoreOfRelative (0), rememberedScore (lockedPeriod));
+    const bool newTempo = relativeOf (best.period / lockedPeriod) < 0 && best.score > 1.25f * lockedScore;
+
+    hopsChallenged = levelBetter || newTempo ? hopsChallenged + hopsPerDecision : 0;
+
+    if (hopsChallenged * hopSeconds >= (newTempo ? 0.1 : patience))
+    {
+        const auto period = newTempo ? best.period : refinePeak (lockedPeriod * relativeRatios[(size_t) challenger]);
+
+        if (periodicity (period) >= minimumClarity)
+            startLock (period);
 
         hopsChallenged = 0;
     }
+}
+
+void TempoDetector::startLock (double period) noexcept
+{
+    lockedPeriod = period;
+    fadedPeriod = 0.0;
+    lockedClarity = periodicity (period);
+    hopsLocked = 0;
+    hopsChallenged = 0;
+    hopsSteady = 0;
+
+    const auto shares = relativeShares();
+
+    for (size_t i = 0; i < shares.size(); ++i)
+        relatives[i] = { shares[i], shares[i] };
+}
+
+float TempoDetector::scoreOfRelative (size_t index) const noexcept
+{
+    const auto period = lockedPeriod * relativeRatios[index];
+    return period >= periodOf (fastestCandidateBpm) && period <= periodOf (slowestCandidateBpm) ? scoreOf (period) : 0.0f;
+}
+
+TempoDetector::Shares TempoDetector::relativeShares() const noexcept
+{
+    // Each level's share of the evidence for the lock and its relatives: the
+    // scores grow as more of the music is heard, their shares do not.
+    Shares shares {};
+    auto total = 0.0f;
+
+    for (size_t i = 0; i < shares.size(); ++i)
+        total += shares[i] = scoreOfRelative (i);
+
+    for (auto& share : shares)
+        share = total > 0.0f ? share / total : 0.0f;
+
+    return shares;
+}
+
+void TempoDetector::weighRelatives() noexcept
+{
+    const auto shares = relativeShares();
+
+    for (size_t i = 0; i < shares.size(); ++i)
+    {
+        relatives[i].recent += (shares[i] - relatives[i].recent) * recentWeight;
+        relatives[i].lasting += (shares[i] - relatives[i].lasting) * lastingWeight;
+    }
+}
+
+int TempoDetector::relativeOf (double ratio) noexcept
+{
+    for (size_t i = 1; i < relativeRatios.size(); ++i)
+        if (near (ratio, relativeRatios[i], 0.04))
+            return (int) i;
+
+    return -1;
+}
+
+float TempoDetector::rememberedScore (double period) const noexcept
+{
+    auto score = 0.0f;
+
+    for (const auto& c : candidates)
+        if (near (c.period, period, 0.04))
+            score = juce::jmax (score, c.score);
+
+    return score;
 }
 
 void TempoDetector::trackPhase() noexcept

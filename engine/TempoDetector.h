@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LevelEvidence.h"
 #include "OnsetStrength.h"
 
 #include <juce_core/juce_core.h>
@@ -18,13 +19,19 @@
     Music is periodic at several metrical levels at once: the beat, half and
     twice it, and in compound time two and three beats. The candidate periods
     are the autocorrelation's peaks, and the beat is chosen among them on the
-    evidence: how periodic the music is at each, whether the point half-way
-    between two candidate beats is as strong as the beat (then the beat is
-    twice as fast), how the bass and kick drum repeat, how many notes each
-    would put in a beat (about two, or three in compound time, whatever the
-    tempo), and a broad preference for tempi a musician plays. Once locked,
-    the estimate keeps its level until another level is clearly and lastingly
-    better, and follows a new tempo within a few seconds.
+    evidence (LevelEvidence): how periodic the music is at each, at its bars
+    and at its subdivisions, whether the points between two candidate beats are
+    as strong as the beats (then the beat is faster), how many notes each would
+    put in a beat (about two, or three in compound time, whatever the tempo),
+    and a broad preference for tempi a musician plays, weighed as fitted on a
+    corpus of music of known beat.
+
+    A first lock taken on the first seconds' evidence is revised as soon as
+    another level of the same music is clearly better; once it has held for a
+    few seconds, it keeps its level until another is better over the last
+    several seconds as well as now, so that a passage of another texture does
+    not move it. When the music is no longer periodic at the locked beat, the
+    beat is sought afresh, and a new tempo is followed within a few seconds.
 
     The gate is the beat's clarity, not the input's level: a candidate is
     published only when the music is plainly periodic at it and it has held
@@ -66,6 +73,10 @@ public:
 
     static int hopSizeFor (double sampleRate) noexcept;
 
+    /** The evidence for each candidate beat of the latest decision, for fitting
+        LevelEvidence's weights offline. Allocates; not for the audio thread. */
+    std::vector<LevelEvidence> getCandidateEvidence() const;
+
     /** LISTEN's rule: an estimate becomes the tempo only strictly between 50 and 240 BPM. */
     static bool isAdoptableEstimate (float bpm) noexcept    { return 50.0f < bpm && bpm < 240.0f; }
 
@@ -99,8 +110,17 @@ private:
 
     SubBeats subBeats (double period) const noexcept;
     float scoreOf (double period) const noexcept;
+    LevelEvidence evidenceFor (double period) const noexcept;
     void measureOnsetRate() noexcept;
     void lockOnto (const Candidate& best) noexcept;
+    void followLock (const Candidate& best) noexcept;
+    void startLock (double period) noexcept;
+    float scoreOfRelative (size_t index) const noexcept;
+    void weighRelatives() noexcept;
+    using Shares = std::array<float, 9>;
+    Shares relativeShares() const noexcept;
+    static int relativeOf (double ratio) noexcept;
+    float rememberedScore (double period) const noexcept;
     void trackPhase() noexcept;
 
     double bpmOf (double period) const noexcept     { return 60.0 / (period * hopSeconds); }
@@ -133,13 +153,31 @@ private:
 
     int hopsPerDecision = 8;
     std::vector<Candidate> candidates;
-    std::vector<float> levelScores;   // each period's score, averaged over the last seconds
+    std::vector<float> levelScores;   // each period's score, averaged over the last second
     float levelDecay = 1.0f;
 
+    // The locked level and the other metrical levels of the same music, at these
+    // ratios of its period, with their shares of the evidence over the last
+    // second and the last several seconds. The last two are no metrical levels,
+    // but syncopated patterns make them strongly periodic.
+    static constexpr std::array<double, std::tuple_size_v<Shares>> relativeRatios { 1.0, 2.0, 0.5, 3.0, 1.0 / 3.0, 1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75 };
+    static constexpr int firstSyncopatedRelative = 7;
+
+    struct Relative
+    {
+        float recent = 0.0f, lasting = 0.0f;
+    };
+
+    std::array<Relative, relativeRatios.size()> relatives {};
+    float recentWeight = 0.0f, lastingWeight = 0.0f;
+
     double lockedPeriod = 0.0;      // in hops; 0 while nothing is locked
+    float lockedClarity = 0.0f;     // the locked level's periodicity over the last several seconds
+    double fadedPeriod = 0.0;       // the beat the music last left, while no other is locked
+    int hopsSinceFade = 0;          // how long ago it faded
     int hopsLocked = 0;             // how long the locked level has held
     int hopsChallenged = 0;         // how long another level has been better
-    double previousBest = 0.0;     // the best period of the decision before, while nothing is locked
+    double previousBest = 0.0;     // the best period of the decision before, while the beat is sought
     int hopsSteady = 0;             // how long the best candidate has stayed where it is
 
     float estimate = 0.0f;

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Fits the weights by which LISTEN scores the metrical levels of the music.
+
+Runs tocksley-listen-evidence over every excerpt of a corpus made by
+make_listen_corpus.py: every quarter of a second it writes, for each candidate
+beat the detector has found, its tempo and the terms of LevelEvidence. A candidate
+within 4 % of the excerpt's tempo is the written beat (for a tempo change, only
+from 4 s after the change on). The weights are those of a conditional logit: at
+each moment, the score exp (w . terms) of the written beat, over the sum of the
+candidates' scores, should be as high as it can, with a little L2 penalty.
+
+Prints how often the written beat scores highest among the candidates, for each
+group of excerpts (the first, second and third takes, the recorded loops) with the
+weights fitted on the other groups, then the weights fitted on all of them, as
+the initializer of LevelEvidence::weights.
+
+Usage: fit_listen_weights.py CORPUS_DIR TOCKSLEY_LISTEN_EVIDENCE [--penalty L] [--jobs N]
+Needs Debian's python3-numpy and python3-scipy.
+"""
+
+import argparse
+import csv
+import os
+import subprocess
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+from scipy.optimize import minimize
+
+GROUPS = ("take1", "take2", "take3", "recorded")
+TERMS = ("log periodicity", "log bars", "log (1 - 0.9 grouping)", "octaves from 110 BPM", "its square",
+         "octaves from the written notes a beat", "its square", "periodicity at halves", "at thirds",
+         "at two thirds", "at three halves", "half-way strength", "third-way strength", "ternary")
+
+
+def group_of(name):
+    if name.startswith("real_"):
+        return "recorded"
+    if name.endswith("_take2"):
+        return "take2"
+    if name.endswith("_take3"):
+        return "take3"
+    return "take1"
+
+
+def moments(tool, corpus, row):
+    """(group, [(terms of each candidate, whether it is the written beat)]) for each moment of an excerpt."""
+    tempo = float(row["tempo"])
+    change_at = float(row["change_at"]) if row["change_at"] else None
+    done = subprocess.run([tool, os.path.join(corpus, row["file"])], capture_output=True, text=True, check=True)
+    lines = np.array([[float(v) for v in line.split()] for line in done.stdout.splitlines()])
+    out = []
+    if not len(lines):
+        return out
+    for t in np.unique(lines[:, 0]):
+        if change_at is not None and t < change_at + 4.0:
+            continue
+        at = lines[lines[:, 0] == t]
+        written = np.abs(at[:, 1] - tempo) <= 0.04 * tempo
+        if written.any() and len(at) > 1:
+            out.append((at[:, 2:], written.astype(float)))
+    return out
+
+
+def loss(weights, data, penalty):
+    total, gradient = 0.0, np.zeros_like(weights)
+    for terms, written in data:
+        scores = terms @ weights
+        scores -= scores.max()
+        p = np.exp(scores)
+        p /= p.sum()
+        target = written / written.sum()
+        total -= np.sum(target * np.log(p + 1e-12))
+        gradient -= terms.T @ (target - p)
+    return total / len(data) + penalty * weights @ weights, gradient / len(data) + 2 * penalty * weights
+
+
+def fit(data, penalty):
+    return minimize(loss, np.zeros(len(TERMS)), args=(data, penalty), jac=True, method="L-BFGS-B").x
+
+
+def top1(weights, data):
+    return np.mean([written[np.argmax(terms @ weights)] for terms, written in data])
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Fits the weights of LevelEvidence.")
+    parser.add_argument("corpus")
+    parser.add_argument("tool")
+    parser.add_argument("--penalty", type=float, default=1e-3)
+    parser.add_argument("--jobs", type=int, default=2)
+    args = parser.parse_args()
+
+    rows = [r for r in csv.DictReader(open(os.path.join(args.corpus, "truth.csv"))) if float(r["tempo"]) > 0]
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        per_excerpt = list(pool.map(lambda r: moments(args.tool, args.corpus, r), rows))
+    data = {g: [] for g in GROUPS}
+    for row, found in zip(rows, per_excerpt):
+        data[group_of(row["file"][:-4])].extend(found)
+
+    for held in GROUPS:
+        if data[held]:
+            rest = [m for g in GROUPS if g != held for m in data[g]]
+            print(f"{held:9s} written beat scored highest at {100 * top1(fit(rest, args.penalty), data[held]):.1f} % "
+                  f"of {len(data[held])} moments (weights fitted on the other groups)")
+
+    weights = fit([m for g in GROUPS for m in data[g]], args.penalty)
+    print("const LevelEvidence::Terms LevelEvidence::weights {")
+    for w, name in zip(weights, TERMS):
+        print(f"    {w:+.4f},  // {name}")
+    print("};")
+
+
+if __name__ == "__main__":
+    main()
