@@ -29,6 +29,14 @@ sample rate alternates between 44.1 and 48 kHz. Levels given in dBFS are peak le
 Humanisation moves notes by a few ms; the beat grid stays the truth.
 
 Usage: make_listen_corpus.py OUTPUT_DIR
+       make_listen_corpus.py --fresh SEED OUTPUT_DIR
+
+With --fresh, writes instead a corpus that nothing in the program was tuned or
+fitted on, to check LISTEN's figures on music it has never heard: every rendered
+style and loop once, NAME_TEMPO_sSEED, at a tempo drawn up to 20 % from its first
+take, the styles rendered with a third General MIDI set (MuseScore General), the
+loops played on another hydrogen kit; quiet and noisy copies of some of them; and
+noise and hum under new seeds. Each SEED gives another corpus.
 
 Writes OUTPUT_DIR/NAME.wav (16-bit PCM), OUTPUT_DIR/NAME.beats for every excerpt with
 a tempo (the time in seconds of each beat, one a line: where the grid falls in the
@@ -38,7 +46,8 @@ none; beat_unit quarter or dotted-quarter; change_at in seconds for the change c
 Deterministic: the same script writes the same corpus.
 
 Needs Debian's fluidsynth, fluid-soundfont-gm, timgm6mb-soundfont, hydrogen-drumkits,
-sonic-pi-samples, lmms-common, sox and python3-numpy.
+sonic-pi-samples, lmms-common, sox and python3-numpy; --fresh needs
+musescore-general-soundfont-small too.
 """
 
 import math
@@ -59,6 +68,7 @@ import numpy as np
 SOUNDFONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 # The third takes are rendered with another General MIDI set, so that no decision hangs on one set's timbres.
 SECOND_SOUNDFONT = "/usr/share/sounds/sf2/TimGM6mb.sf2"
+FRESH_SOUNDFONT = "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3"
 DRUMKITS = "/usr/share/hydrogen/data/drumkits"
 RATES = (44100, 48000)
 TICKS = 960
@@ -798,7 +808,67 @@ def third_takes(rendered):
     return takes
 
 
+def fresh_corpus(out, fresh_seed):
+    """The corpus of --fresh: nothing in it was heard while LISTEN was tuned."""
+    rng = random.Random(fresh_seed)
+    truth = {}
+    suffix = f"_s{fresh_seed}"
+    with tempfile.TemporaryDirectory() as workdir:
+        latency = {rate: fluidsynth_latency(rate, workdir, FRESH_SOUNDFONT) for rate in RATES}
+        n = 0
+        for name, cls, style, tempi, change_bar in RENDERED:
+            shifted = tuple(adoptable(t * rng.uniform(0.8, 1.2)) for t in tempi)
+            base = "change" if cls == "change" else name.rsplit("_", 1)[0]
+            fresh = f"{base}_{'_to_'.join(map(str, shifted)) if cls == 'change' else shifted[0]}{suffix}"
+            rate = rng.choice(RATES)
+            tempo, unit, change_at = rendered_excerpt(out, fresh, style, shifted, change_bar, rate, latency[rate],
+                                                      workdir, FRESH_SOUNDFONT)
+            truth[fresh] = (tempo, cls, unit, change_at)
+            n += 1
+        kits = sorted(os.listdir(DRUMKITS))
+        for name, kit, bpm, meter, patterns in LOOPS:
+            shifted = adoptable(bpm * rng.uniform(0.8, 1.2))
+            fresh = f"{name.rsplit('_', 1)[0]}_{shifted}{suffix}"
+            # Another kit that has every sound the pattern needs.
+            for other in rng.sample(kits, len(kits)):
+                if other == kit:
+                    continue
+                try:
+                    loop_excerpt(out, fresh, other, shifted, meter, patterns, rng.choice(RATES))
+                    break
+                except (RuntimeError, ET.ParseError, subprocess.CalledProcessError):
+                    continue
+            truth[fresh] = (shifted, "loops", "quarter", None)
+        for name, kind in TEMPO_FREE:
+            tempo_free(out, name + suffix, kind, rng.choice(RATES))
+            truth[name + suffix] = (0, "none", "", None)
+    with_tempo = [name for name, (tempo, cls, _, _) in truth.items() if tempo and cls != "change"]
+    for name in rng.sample(with_tempo, 4):
+        quiet = f"quiet{rng.choice((40, 50))}_{name}"
+        quiet_copy(out, quiet, name, -float(quiet[5:7]))
+        truth[quiet] = (truth[name][0], "quiet", truth[name][2], None)
+    for name in rng.sample(with_tempo, 4):
+        colour = rng.choice(("pink", "white"))
+        noisy = f"{colour}10_{name}"
+        noisy_copy(out, noisy, name, colour, 10)
+        truth[noisy] = (truth[name][0], "noisy", truth[name][2], None)
+    return truth
+
+
+def write_truth(out, truth):
+    with open(os.path.join(out, "truth.csv"), "w") as f:
+        f.write("file,tempo,class,beat_unit,change_at\n")
+        for name, (tempo, cls, unit, change_at) in truth.items():
+            f.write(f"{name}.wav,{tempo},{cls},{unit},{'' if change_at is None else f'{change_at:.3f}'}\n")
+    print(f"{len(truth)} excerpts in {out}")
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--fresh":
+        out = sys.argv[3]
+        os.makedirs(out, exist_ok=True)
+        write_truth(out, fresh_corpus(out, int(sys.argv[2])))
+        return
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     out = sys.argv[1]
@@ -835,11 +905,7 @@ def main():
         noisy_copy(out, name, source, colour, 10)
         truth[name] = (truth[source][0], "noisy", truth[source][2], None)
 
-    with open(os.path.join(out, "truth.csv"), "w") as f:
-        f.write("file,tempo,class,beat_unit,change_at\n")
-        for name, (tempo, cls, unit, change_at) in truth.items():
-            f.write(f"{name}.wav,{tempo},{cls},{unit},{'' if change_at is None else f'{change_at:.3f}'}\n")
-    print(f"{len(truth)} excerpts in {out}")
+    write_truth(out, truth)
 
 
 if __name__ == "__main__":

@@ -95,6 +95,27 @@ TEST (MetricalLevel, ALockedBeatHoldsThroughAPassageOfEvenEighths)
         ASSERT_NEAR (heard[report], 120.0f, 1.2f) << "at " << (double) report * 0.05 << " s";
 }
 
+TEST (MetricalLevel, ASettledBeatHoldsThroughAPassageOfAnotherTexture)
+{
+    // After ten seconds of a groove, a long passage whose texture alone would be
+    // read at another level of the same beat, then the groove again: the verse's
+    // hats alone on every eighth, and a half-time bridge with the bass drum on one
+    // and the snare on three over quarter-note hats.
+    using namespace DrumMachine;
+    const Pattern hatsOnly { "........", "........", "xxxxxxxx", 2 };
+    const Pattern halfTimeBridge { "X.......X.......", "........X.......", "x...x...x...x...", 4 };
+
+    for (const auto& [name, passage] : { std::pair { "eighth-note hats", hatsOnly }, std::pair { "half-time bridge", halfTimeBridge } })
+    {
+        const auto input = concatenate (concatenate (play (ballad, 48000, 100, 10), play (passage, 48000, 100, 6)),
+                                        play (ballad, 48000, 100, 6));
+        const auto heard = estimates (input, 48000);
+
+        for (size_t report = 60; report < heard.size(); ++report)
+            ASSERT_NEAR (heard[report], 100.0f, 1.0f) << name << ", at " << (double) report * 0.05 << " s";
+    }
+}
+
 TEST (MetricalLevel, ANewTempoIsFollowedWithinFourSeconds)
 {
     using namespace DrumMachine;
