@@ -387,15 +387,27 @@ chroot --userspec=4321:4321 "$root" env -i PATH=/usr/bin:/bin HOME=/home/player 
     tocksley > "$work/app.log" 2>&1 &
 appPid=$!
 
+# A first start in a fresh root builds the font cache, and the rest of the suite
+# runs beside this test: the window may take a while on a busy machine.
 window=""
-for _ in $(seq 1 150); do
+started=$SECONDS
+for _ in $(seq 1 300); do
     window=$(DISPLAY=:$display xdotool search --name '^Tocksley$' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && DISPLAY=:$display xwininfo -id "$window" | grep -q "Map State: IsViewable" && break
     window=""
     kill -0 "$appPid" 2>/dev/null || { cat "$work/app.log"; fail "tocksley exited before it showed a window"; }
     sleep 0.2
 done
-[ -n "$window" ] || { cat "$work/app.log"; fail "tocksley showed no window named Tocksley"; }
+if [ -z "$window" ]; then
+    cat "$work/app.log"
+    for w in $(DISPLAY=:$display xdotool search --name '^Tocksley$' 2>/dev/null); do
+        echo "(a window $w: $(DISPLAY=:$display xwininfo -id "$w" | grep -E 'Width|Height|Map State' | tr -s ' \n' ' '))"
+    done
+    # The installed program is stripped, but the libraries' frames say where it waits.
+    command -v gdb > /dev/null && gdb -p "$appPid" -batch -ex "thread apply all bt 20" 2>/dev/null | grep -E '^#|^Thread' || true
+    fail "tocksley showed no window named Tocksley within $((SECONDS - started)) s"
+fi
+echo "its window mapped after $((SECONDS - started)) s"
 echo "tocksley's window is up: $(DISPLAY=:$display xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')"
 
 # A fault in painting or in the first timer callbacks shows within seconds of running.
