@@ -2,6 +2,7 @@
 #include "engine/TempoDetector.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 // Which metrical level LISTEN reports: music is periodic at its beat, at half
 // and twice it, and at its bars, and only the beat is the tempo.
@@ -160,5 +161,28 @@ TEST (MetricalLevel, TheBeatIsPlacedWhereTheMusicPlaysIt)
             EXPECT_NEAR ((beatsIn - std::round (beatsIn)) * period, 0.0, 0.010) << "at " << (double) position / rate << " s";
             EXPECT_LE (detector.getLastBeat(), (double) detector.getSamplesProcessed());
         }
+    }
+}
+
+TEST (MetricalLevel, TheEvidenceOfferedForFittingIsWhatTheBeatIsChosenOn)
+{
+    // The weights are fitted offline on getCandidateEvidence(): the candidate it
+    // scores highest must be the beat the detector reports, or the fit would
+    // tune something other than what LISTEN weighs.
+    using namespace DrumMachine;
+
+    for (const auto& [pattern, bpm] : { std::pair { rock, 140.0 }, std::pair { ballad, 64.0 }, std::pair { sixEight, 66.0 } })
+    {
+        TempoDetector detector (44100);
+        const auto input = play (pattern, 44100, bpm, 15);
+        detector.process (input.data(), (int) input.size());
+
+        const auto evidence = detector.getCandidateEvidence();
+        ASSERT_FALSE (evidence.empty()) << bpm;
+
+        const auto best = std::max_element (evidence.begin(), evidence.end(),
+                                            [] (const LevelEvidence& a, const LevelEvidence& b) { return a.score() < b.score(); });
+        EXPECT_NEAR (best->bpm, bpm, bpm * 0.01);
+        EXPECT_NEAR (detector.getEstimate(), best->bpm, best->bpm * 0.01);
     }
 }
