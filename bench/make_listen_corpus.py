@@ -773,25 +773,30 @@ def adoptable(tempo):
     return min(235, max(52, int(round(tempo))))
 
 
+def shifted(tempi, rng, spread):
+    """The tempi of another take, each drawn up to spread (a share) from the first's."""
+    return tuple(adoptable(t * rng.uniform(1 - spread, 1 + spread)) for t in tempi)
+
+
+def retake_name(name, cls, tempi, suffix):
+    """The first take's name with the new tempo (both tempi for a change) and a suffix."""
+    base = "change" if cls == "change" else name.rsplit("_", 1)[0]
+    return f"{base}_{'_to_'.join(map(str, tempi))}{suffix}"
+
+
 def second_takes(rendered, loops):
     """Every rendered style and loop once more, at a tempo up to 10 % away and under
     another name, so with other programs, kits and humanisation: no decision may hang
     on one take of a style."""
     rng = random.Random(7)
-
-    def near(tempo):
-        return adoptable(tempo * rng.uniform(0.9, 1.1))
-
     takes = []
     for name, cls, style, tempi, change_bar in rendered:
-        shifted = tuple(near(t) for t in tempi)
-        base = "change" if cls == "change" else name.rsplit("_", 1)[0]
-        takes.append((f"{base}_{'_to_'.join(map(str, shifted)) if cls == 'change' else shifted[0]}_take2",
-                      cls, style, shifted, change_bar))
+        new_tempi = shifted(tempi, rng, 0.1)
+        takes.append((retake_name(name, cls, new_tempi, "_take2"), cls, style, new_tempi, change_bar))
     loop_takes = []
     for name, kit, bpm, meter, patterns in loops:
-        shifted = near(bpm)
-        loop_takes.append((f"{name.rsplit('_', 1)[0]}_{shifted}_take2", kit, shifted, meter, patterns))
+        (new_bpm,) = shifted((bpm,), rng, 0.1)
+        loop_takes.append((retake_name(name, "loops", (new_bpm,), "_take2"), kit, new_bpm, meter, patterns))
     return takes, loop_takes
 
 
@@ -801,10 +806,8 @@ def third_takes(rendered):
     rng = random.Random(13)
     takes = []
     for name, cls, style, tempi, change_bar in rendered:
-        shifted = tuple(adoptable(t * rng.uniform(0.85, 1.15)) for t in tempi)
-        base = "change" if cls == "change" else name.rsplit("_", 1)[0]
-        takes.append((f"{base}_{'_to_'.join(map(str, shifted)) if cls == 'change' else shifted[0]}_take3",
-                      cls, style, shifted, change_bar))
+        new_tempi = shifted(tempi, rng, 0.15)
+        takes.append((retake_name(name, cls, new_tempi, "_take3"), cls, style, new_tempi, change_bar))
     return takes
 
 
@@ -815,30 +818,27 @@ def fresh_corpus(out, fresh_seed):
     suffix = f"_s{fresh_seed}"
     with tempfile.TemporaryDirectory() as workdir:
         latency = {rate: fluidsynth_latency(rate, workdir, FRESH_SOUNDFONT) for rate in RATES}
-        n = 0
         for name, cls, style, tempi, change_bar in RENDERED:
-            shifted = tuple(adoptable(t * rng.uniform(0.8, 1.2)) for t in tempi)
-            base = "change" if cls == "change" else name.rsplit("_", 1)[0]
-            fresh = f"{base}_{'_to_'.join(map(str, shifted)) if cls == 'change' else shifted[0]}{suffix}"
+            new_tempi = shifted(tempi, rng, 0.2)
+            fresh = retake_name(name, cls, new_tempi, suffix)
             rate = rng.choice(RATES)
-            tempo, unit, change_at = rendered_excerpt(out, fresh, style, shifted, change_bar, rate, latency[rate],
+            tempo, unit, change_at = rendered_excerpt(out, fresh, style, new_tempi, change_bar, rate, latency[rate],
                                                       workdir, FRESH_SOUNDFONT)
             truth[fresh] = (tempo, cls, unit, change_at)
-            n += 1
         kits = sorted(os.listdir(DRUMKITS))
         for name, kit, bpm, meter, patterns in LOOPS:
-            shifted = adoptable(bpm * rng.uniform(0.8, 1.2))
-            fresh = f"{name.rsplit('_', 1)[0]}_{shifted}{suffix}"
+            (new_bpm,) = shifted((bpm,), rng, 0.2)
+            fresh = retake_name(name, "loops", (new_bpm,), suffix)
             # Another kit that has every sound the pattern needs.
             for other in rng.sample(kits, len(kits)):
                 if other == kit:
                     continue
                 try:
-                    loop_excerpt(out, fresh, other, shifted, meter, patterns, rng.choice(RATES))
+                    loop_excerpt(out, fresh, other, new_bpm, meter, patterns, rng.choice(RATES))
                     break
                 except (RuntimeError, ET.ParseError, subprocess.CalledProcessError):
                     continue
-            truth[fresh] = (shifted, "loops", "quarter", None)
+            truth[fresh] = (new_bpm, "loops", "quarter", None)
         for name, kind in TEMPO_FREE:
             tempo_free(out, name + suffix, kind, rng.choice(RATES))
             truth[name + suffix] = (0, "none", "", None)

@@ -260,7 +260,8 @@ float TempoDetector::periodicityAround (double period) const noexcept
 
 float TempoDetector::scoreOf (double period) const noexcept
 {
-    return periodicityAround (period) > 0.0f ? (float) evidenceFor (period).score() : 0.0f;
+    const auto evidence = evidenceFor (period);
+    return evidence.periodicity > 0.0f ? (float) evidence.score() : 0.0f;
 }
 
 LevelEvidence TempoDetector::evidenceFor (double period) const noexcept
@@ -508,10 +509,12 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
     // the autocorrelation still remembers the old beat, and the levels where
     // the old beat and the new fall together stand out for a while: another
     // metrical level of a faded beat is no new beat.
-    if (fadedPeriod > 0.0)
+    auto fadedLately = [this] { return fadedPeriod > 0.0 && hopsSinceFade * hopSeconds < memorySeconds; };
+
+    if (fadedLately())
         hopsSinceFade += hopsPerDecision;
 
-    const auto relative = fadedPeriod > 0.0 && hopsSinceFade * hopSeconds < memorySeconds ? relativeOf (best.period / fadedPeriod) : -1;
+    const auto relative = fadedLately() ? relativeOf (best.period / fadedPeriod) : -1;
     const bool echo = relative > 0 && relative < firstSyncopatedRelative;
     const auto steady = previousBest > 0.0 && near (best.period, previousBest, 0.03) && ! echo && standsOut (best.period);
     hopsSteady = steady ? hopsSteady + hopsPerDecision : 0;
@@ -570,7 +573,7 @@ void TempoDetector::followLock (const Candidate& best) noexcept
 
     // A new tempo: the best candidate, at no metrical ratio to the lock, clearly
     // better than the locked level now.
-    const auto lockedScore = juce::jmax (scoreOfRelative (0), rememberedScore (lockedPeriod));
+    const auto lockedScore = juce::jmax (lockedScoreNow, rememberedScore (lockedPeriod));
     const bool newTempo = relativeOf (best.period / lockedPeriod) < 0 && best.score > 1.25f * lockedScore;
 
     hopsChallenged = levelBetter || newTempo ? hopsChallenged + hopsPerDecision : 0;
@@ -607,7 +610,7 @@ float TempoDetector::scoreOfRelative (size_t index) const noexcept
     return period >= periodOf (fastestCandidateBpm) && period <= periodOf (slowestCandidateBpm) ? scoreOf (period) : 0.0f;
 }
 
-TempoDetector::Shares TempoDetector::relativeShares() const noexcept
+TempoDetector::Shares TempoDetector::relativeShares() noexcept
 {
     // Each level's share of the evidence for the lock and its relatives: the
     // scores grow as more of the music is heard, their shares do not.
@@ -616,6 +619,8 @@ TempoDetector::Shares TempoDetector::relativeShares() const noexcept
 
     for (size_t i = 0; i < shares.size(); ++i)
         total += shares[i] = scoreOfRelative (i);
+
+    lockedScoreNow = shares[0];
 
     for (auto& share : shares)
         share = total > 0.0f ? share / total : 0.0f;

@@ -118,7 +118,7 @@ private:
     float scoreOfRelative (size_t index) const noexcept;
     void weighRelatives() noexcept;
     using Shares = std::array<float, 9>;
-    Shares relativeShares() const noexcept;
+    Shares relativeShares() noexcept;
     static int relativeOf (double ratio) noexcept;
     float rememberedScore (double period) const noexcept;
     void trackPhase() noexcept;
@@ -170,6 +170,7 @@ private:
 
     std::array<Relative, relativeRatios.size()> relatives {};
     float recentWeight = 0.0f, lastingWeight = 0.0f;
+    float lockedScoreNow = 0.0f;    // the locked level's score at the latest decision
 
     double lockedPeriod = 0.0;      // in hops; 0 while nothing is locked
     float lockedClarity = 0.0f;     // the locked level's periodicity over the last several seconds

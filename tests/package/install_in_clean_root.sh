@@ -387,8 +387,8 @@ chroot --userspec=4321:4321 "$root" env -i PATH=/usr/bin:/bin HOME=/home/player 
     tocksley > "$work/app.log" 2>&1 &
 appPid=$!
 
-# A first start in a fresh root builds the font cache, and the rest of the suite
-# runs beside this test: the window may take a while on a busy machine.
+# The rest of the suite runs beside this test: on a busy machine the window may
+# take a while (once over 30 s, where alone it takes under one).
 window=""
 started=$SECONDS
 for _ in $(seq 1 300); do
