@@ -68,8 +68,9 @@ namespace
     }
 }
 
-MetronomeProcessor::MetronomeProcessor (const juce::File& presetFileLocation)
-    : presetFile (presetFileLocation)
+MetronomeProcessor::MetronomeProcessor (const juce::File& presetFileLocation, const juce::CriticalSection* playersCallbackLock)
+    : callbackLock (playersCallbackLock != nullptr ? playersCallbackLock : &ownCallbackLock),
+      presetFile (presetFileLocation)
 {
     presets = presetFile.load();
     presetFile.keepInStepWith (presets);
@@ -94,13 +95,8 @@ MetronomeProcessor::~MetronomeProcessor()
     presetFile.save (presets);
 }
 
-juce::AudioProcessorEditor* MetronomeProcessor::createEditor()
-{
-    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
-}
-
 //==============================================================================
-const juce::String MetronomeProcessor::getParameterName (int index)
+const juce::String MetronomeProcessor::getParameterName (int index) const
 {
     if (juce::isPositiveAndBelow (index, (int) numParameters))
         return parameterNames[index];
@@ -108,7 +104,7 @@ const juce::String MetronomeProcessor::getParameterName (int index)
     return {};
 }
 
-float MetronomeProcessor::getParameter (int index)
+float MetronomeProcessor::getParameter (int index) const
 {
     const auto name = getParameterName (index);
 
@@ -306,8 +302,6 @@ void MetronomeProcessor::clearOwnSound (SoundRole role)
 
 void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSamplesPerBlock)
 {
-    setRateAndBufferSizeDetails (newSampleRate, estimatedSamplesPerBlock);
-
     blockSize = juce::jmax (1, estimatedSamplesPerBlock);
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 1000.0)
                      ? (float) juce::jmin (newSampleRate, 1.0e6) : 48000.0f;
@@ -595,12 +589,12 @@ void MetronomeProcessor::publish (const PlannedTick& tick) noexcept
 }
 
 //==============================================================================
-int MetronomeProcessor::getNumPrograms()
+int MetronomeProcessor::getNumPrograms() const
 {
     return presets.getNumChildren();
 }
 
-int MetronomeProcessor::getCurrentProgram()
+int MetronomeProcessor::getCurrentProgram() const
 {
     const auto active = leadingNumber (presets.getProperty ("active"));
     return active >= 1.0 && active < (double) std::numeric_limits<int>::max() ? (int) active : 0;
@@ -615,7 +609,7 @@ void MetronomeProcessor::setCurrentProgram (int index)
     applyPreset (index);
 }
 
-const juce::String MetronomeProcessor::getProgramName (int index)
+const juce::String MetronomeProcessor::getProgramName (int index) const
 {
     return presets.getChild (index).getProperty ("name").toString();
 }

@@ -1,4 +1,5 @@
 #include "lookandfeel/OrlavaneLightLookAndFeel.h"
+#include "app/MetronomeAudioProcessor.h"
 #include "app/MetronomeProcessorEditor.h"
 #include "engine/MetronomeProcessor.h"
 
@@ -680,10 +681,10 @@ TEST_F (LookAndFeelTest, DisabledGroupsAndTinyGroupsDrawSafely)
 //==============================================================================
 TEST (LookAndFeelInstallation, TheEditorMakesItTheDefaultAndEveryTextOfThePanelIsLegible)
 {
-    MetronomeProcessor engine { juce::File() };
+    MetronomeAudioProcessor processor { juce::File() };
 
     {
-        MetronomeProcessorEditor editor (engine);
+        MetronomeProcessorEditor editor (processor);
         auto* installed = dynamic_cast<OrlavaneLightLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
         ASSERT_NE (installed, nullptr);
         EXPECT_EQ (&editor.getLookAndFeel(), installed);
@@ -726,8 +727,8 @@ TEST (LookAndFeelInstallation, TheEditorMakesItTheDefaultAndEveryTextOfThePanelI
 TEST (LookAndFeelInstallation, TextTypedIntoThePanelIsDrawnInItsLightText)
 {
     // The BPM number and the slash between the time-signature boxes, being edited.
-    MetronomeProcessor engine { juce::File() };
-    MetronomeProcessorEditor editor (engine);
+    MetronomeAudioProcessor processor { juce::File() };
+    MetronomeProcessorEditor editor (processor);
     auto* panel = editor.getChildComponent (0);
     ASSERT_NE (panel, nullptr);
 

@@ -83,7 +83,6 @@ int ListenCommand::run (const juce::StringArray& arguments)
     }
 
     MetronomeProcessor engine { juce::File() };
-    engine.setPlayConfigDetails (1, 2, reader->sampleRate, blockSize);
     engine.prepareToPlay (reader->sampleRate, blockSize);
     engine.setParameter (MetronomeProcessor::listenParameter, 1.0f);
     engine.setSyncOn (settings.sync);

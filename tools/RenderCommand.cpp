@@ -128,7 +128,6 @@ namespace
     /** Sets the engine up as the settings say; throws for a sound file that cannot be played. */
     void configure (MetronomeProcessor& engine, const RenderSettings& settings)
     {
-        engine.setPlayConfigDetails (0, 2, settings.sampleRate, settings.blockSize);
         engine.prepareToPlay (settings.sampleRate, settings.blockSize);
 
         // The panel's order and value conventions: the beat value before the subdivision.
