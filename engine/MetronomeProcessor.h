@@ -5,6 +5,7 @@
 #include "BeatClock.h"
 #include "LinkBeatClock.h"
 #include "PresetFile.h"
+#include "MetronomeSettings.h"
 #include "ResampledAudioFormatReaderSource.h"
 #include "TapTempo.h"
 #include "TempoDetector.h"
@@ -265,30 +266,30 @@ private:
 
     juce::ValueTree currentPreset { "preset" };
 
-    std::atomic<float> bpm { 120.0f };
+    std::atomic<float> bpm { MetronomeSettings::bpm.defaultValue };
     std::atomic<int> samplesPerBeat { 0 };
     std::atomic<int> samplesPerTick { 0 };
     std::atomic<double> exactSamplesPerTick { 0.0 };
     std::atomic<float> sampleRate { 48000.0f };
-    std::atomic<int> beatsPerBar { 4 };
-    std::atomic<int> beatValue { 4 };
+    std::atomic<int> beatsPerBar { (int) MetronomeSettings::beatsPerBar.defaultValue };
+    std::atomic<int> beatValue { MetronomeSettings::beatValue.getChoiceValue ((int) MetronomeSettings::beatValue.defaultValue) };
     std::atomic<bool> listenOn { false };
     std::atomic<bool> syncOn { false };
     std::atomic<int> inputLatency { 0 };
     std::atomic<int> outputLatency { 0 };
     std::atomic<bool> linkOn { false };
     std::atomic<bool> linkStartStopSync { false };
-    std::atomic<float> gain { 1.0f };
+    std::atomic<float> gain { MetronomeSettings::gain.defaultValue };
     std::atomic<bool> accentOn { false };
     std::atomic<bool> muteOn { false };
     std::atomic<bool> running { false };
     std::atomic<int> blockSize { 128 };
-    std::atomic<int> soundIndex { 0 };
+    std::atomic<int> soundIndex { (int) MetronomeSettings::sound.defaultValue };
 
     std::atomic<bool> countingIn { false };
     std::atomic<int> currentBar { 1 };
     std::atomic<int> currentBeat { 1 };
-    std::atomic<float> playingBpm { 120.0f };
+    std::atomic<float> playingBpm { MetronomeSettings::bpm.defaultValue };
 
     // The audio thread's own state.
     BeatClock clock;

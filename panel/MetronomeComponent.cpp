@@ -2,7 +2,7 @@
 #include "PanelWidgets.h"
 #include "PresetNameDialog.h"
 #include "TempoMarkings.h"
-#include "engine/MeterTables.h"
+#include "engine/MetronomeSettings.h"
 #include "engine/MetronomeProcessor.h"
 
 #include <cctype>
@@ -29,28 +29,10 @@ namespace
         slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xfff7931d));
     }
 
-    template <size_t size>
-    juce::StringArray translated (const char* const (&names)[size])
-    {
-        juce::StringArray items;
-        for (const auto* name : names)
-            items.add (TRANS (name));
-        return items;
-    }
-
-    template <size_t size>
-    juce::StringArray numbers (const int (&values)[size])
-    {
-        juce::StringArray items;
-        for (const auto value : values)
-            items.add (juce::String (value));
-        return items;
-    }
-
     juce::StringArray beatsPerBarChoices()
     {
         juce::StringArray items;
-        for (int beats = MeterTables::panelMinBeatsPerBar; beats <= MeterTables::panelMaxBeatsPerBar; ++beats)
+        for (auto beats = (int) MetronomeSettings::beatsPerBar.shownMinimum; beats <= (int) MetronomeSettings::beatsPerBar.shownMaximum; ++beats)
             items.add (juce::String (beats));
         return items;
     }
@@ -84,10 +66,10 @@ MetronomeComponent::MetronomeComponent (MetronomeProcessor& p)
     timeSignatureGroup = makeGroup (*this, TRANS ("Time Signature"), juce::Colour (0xff7fff00));
     bpmGroup = makeGroup (*this, TRANS ("Beats Per Minute"), juce::Colour (0xff00ffff));
 
-    bpmSlider = makeSlider (*this, MeterTables::minBpm, 240.0, 1.0, juce::Slider::LinearBar);
+    bpmSlider = makeSlider (*this, MetronomeSettings::bpm.minimum, 240.0, MetronomeSettings::bpm.step, juce::Slider::LinearBar);
     colourBar (*bpmSlider);
     bpmSlider->addListener (this);
-    bpmStepper = makeSlider (*this, MeterTables::minBpm, MeterTables::maxBpm, 1.0, juce::Slider::IncDecButtons);
+    bpmStepper = makeSlider (*this, MetronomeSettings::bpm.minimum, MetronomeSettings::bpm.maximum, MetronomeSettings::bpm.step, juce::Slider::IncDecButtons);
     bpmStepper->addListener (this);
 
     tapButton = makeButton<juce::TextButton> (*this, "new button", TRANS ("TAP"), TRANS ("Tap BPM"));
@@ -117,17 +99,17 @@ MetronomeComponent::MetronomeComponent (MetronomeProcessor& p)
 
     beatsPerBarCombo = makeCombo (*this, J::centred, beatsPerBarChoices());
     beatsPerBarCombo->addListener (this);
-    beatValueCombo = makeCombo (*this, J::centred, numbers (MeterTables::beatValues));
+    beatValueCombo = makeCombo (*this, J::centred, choicesOf (MetronomeSettings::beatValue));
     beatValueCombo->addListener (this);
 
     presetGroup = makeGroup (*this, TRANS ("Preset"), juce::Colour (0xff6495ed));
 
-    volumeSlider = makeSlider (*this, 0.0, 1.0, 0.01, juce::Slider::LinearBar);
+    volumeSlider = makeSlider (*this, MetronomeSettings::gain.minimum, MetronomeSettings::gain.maximum, MetronomeSettings::gain.step, juce::Slider::LinearBar);
     volumeSlider->setTooltip (TRANS ("Adjust Output Volume."));
     colourBar (*volumeSlider);
     volumeSlider->addListener (this);
 
-    soundCombo = makeCombo (*this, J::centredLeft, translated (MeterTables::soundPackNames));
+    soundCombo = makeCombo (*this, J::centredLeft, choicesOf (MetronomeSettings::sound));
     soundCombo->addListener (this);
 
     soundPackLabel = makeLabel (*this, TRANS ("Sound Pack"), smallPlain(), J::centredLeft);
@@ -136,7 +118,7 @@ MetronomeComponent::MetronomeComponent (MetronomeProcessor& p)
     presetCombo = makeCombo (*this, J::centredLeft, {});
     presetCombo->addListener (this);
 
-    subdivisionCombo = makeCombo (*this, J::centredLeft, translated (MeterTables::subdivisionNames));
+    subdivisionCombo = makeCombo (*this, J::centredLeft, choicesOf (MetronomeSettings::subdivision));
     subdivisionCombo->addListener (this);
 
     subdivisionLabel = makeLabel (*this, TRANS ("Subdivision"), smallPlain(), J::centredLeft);
@@ -243,10 +225,10 @@ float MetronomeComponent::tempoFromText (const juce::String& text)
 
 void MetronomeComponent::applyBpm (float bpm)
 {
-    if (! std::isfinite (bpm) || bpm < MeterTables::minBpm)
-        bpm = MeterTables::minBpm;
-    else if (bpm > MeterTables::maxBpm)
-        bpm = MeterTables::maxBpm;
+    if (! std::isfinite (bpm) || bpm < MetronomeSettings::bpm.minimum)
+        bpm = MetronomeSettings::bpm.minimum;
+    else if (bpm > MetronomeSettings::bpm.maximum)
+        bpm = MetronomeSettings::bpm.maximum;
 
     showBpm (bpm);
     processor->setParameter (MetronomeProcessor::bpmParameter, bpm);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Setting.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The controls of the window's pages, made alike: framed sections, labels,
@@ -32,6 +34,15 @@ namespace PanelWidgets
         label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
         label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
         return label;
+    }
+
+    /** A choice setting's labels, as the window shows them. */
+    inline juce::StringArray choicesOf (const Setting& setting)
+    {
+        juce::StringArray items;
+        for (int i = 0; i < setting.getNumChoices(); ++i)
+            items.add (TRANS (setting.getLabel (i)));
+        return items;
     }
 
     inline std::unique_ptr<juce::ComboBox> makeCombo (juce::Component& parent, juce::Justification justification,
