@@ -198,6 +198,10 @@ Song::Tempo Song::Tempo::ramp (double from, double to)
 
 Song::Tempo Song::Tempo::eachBeat (std::vector<double> bpms)
 {
+    // A tempo for a single beat is that beat's constant tempo, as the text of either reads.
+    if (bpms.size() == 1)
+        return constant (bpms.front());
+
     const auto first = bpms.empty() ? 120.0 : bpms.front();
     const auto last = bpms.empty() ? 120.0 : bpms.back();
     return { Kind::perBeat, first, last, std::move (bpms) };

@@ -48,7 +48,7 @@ struct Song
 
         static Tempo constant (double bpm);
         static Tempo ramp (double from, double to);
-        static Tempo eachBeat (std::vector<double> bpms);
+        static Tempo eachBeat (std::vector<double> bpms);     // one value: a constant tempo
 
         bool operator== (const Tempo&) const noexcept;
         bool operator!= (const Tempo& o) const noexcept   { return ! operator== (o); }

@@ -78,7 +78,9 @@ TempoMap::TempoMap (const Song& song, const Song::Defaults& defaults, double rat
                 time += (long double) section.samplesPerMinute / (long double) bpm;
             }
 
+            // The section's end, with a tempo beside it so that the two lists stay side by side.
             beatTimes.push_back ((double) time);
+            beatTempi.push_back (beatTempi.back());
         }
         else if (section.kind != Song::Tempo::Kind::ramp)
         {

@@ -149,8 +149,8 @@ private:
     double sampleRate = 48000.0;
     std::vector<Section> sections;
     Section noSection;
-    std::vector<double> beatTimes;      // per-beat sections: each beat's start in samples within its section, and the end
-    std::vector<double> beatTempi;      // per-beat sections: each beat's tempo
+    std::vector<double> beatTimes;      // per-beat sections: each beat's start in samples within its section, and its end
+    std::vector<double> beatTempi;      // beside each of those, the beat's tempo (the last beat's again at the end)
     juce::int64 numTicks = 0;
     int numBars = 0;
     double length = 0.0;
