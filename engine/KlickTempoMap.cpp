@@ -524,3 +524,15 @@ juce::String KlickTempoMap::write (const Song& song, const Song::Defaults& defau
 
     return map;
 }
+
+juce::Result KlickTempoMap::save (const Song& song, const Song::Defaults& defaults, const juce::File& file)
+{
+    const auto text = write (song, defaults);
+    const juce::TemporaryFile temporary (file);
+
+    if (! temporary.getFile().replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8())
+        || ! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("cannot write " + file.getFullPathName());
+
+    return juce::Result::ok();
+}

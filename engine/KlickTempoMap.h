@@ -44,6 +44,10 @@ public:
         comment on the line saying so. */
     static juce::String write (const Song&, const Song::Defaults&);
 
+    /** Writes the map to a file with Unix line ends, which klick needs (the framework's text
+        writing defaults to CR LF), through a temporary file so that a failed write leaves the old one. */
+    static juce::Result save (const Song&, const Song::Defaults&, const juce::File& file);
+
     /** The largest map file read. */
     static constexpr juce::int64 maxFileBytes = 4 * 1024 * 1024;
 };

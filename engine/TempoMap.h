@@ -67,6 +67,7 @@ public:
         int firstBar = 0;               // in the song
 
         int numBeats() const noexcept                               { return bars * beatsPerBar; }
+        double ticksPerBeat() const noexcept                        { return (double) subdivisionNoteValue / beatValue; }
 
         /** The position in beats of a tick of a bar, both from 0. */
         double beatOfTick (int bar, int tick) const noexcept

@@ -382,6 +382,13 @@ TEST (KlickTempoMap, LoadsAFileNamedAfterIt)
 
     EXPECT_TRUE (KlickTempoMap::load (dir.getChildFile ("missing.txt")).result.getErrorMessage().contains ("no file"));
 
+    // Saved with the line ends klick reads, and read back the same.
+    const auto saved = dir.getChildFile ("Night Train 2.txt");
+    ASSERT_TRUE (KlickTempoMap::save (import.song, {}, saved).wasOk());
+    EXPECT_FALSE (saved.loadFileAsString().containsChar ('\r'));
+    EXPECT_EQ (KlickTempoMap::load (saved).song.sections, import.song.sections);
+    EXPECT_TRUE (KlickTempoMap::save (import.song, {}, dir.getChildFile ("no such folder/map.txt")).failed());
+
     const auto big = dir.getChildFile ("big.txt");
     {
         juce::FileOutputStream out (big);

@@ -83,6 +83,9 @@ TEST (TempoMap, AnHoursLongSongOfHundredsOfSectionsDoesNotDrift)
 
     EXPECT_GT (map.getLengthInSeconds(), 3.0 * 3600.0);
     expectMatchesReference (song, defaults, 96000.0, "long song");
+
+    std::cout << "[ song     ] " << map.getNumSections() << " sections, " << map.getNumBars() << " bars, " << map.getNumTicks()
+              << " ticks, " << map.getLengthInSeconds() / 3600.0 << " hours at 96 kHz" << std::endl;
 }
 
 TEST (TempoMap, TicksOfPlainMetersFallOnWholeSamples)
@@ -156,6 +159,7 @@ TEST (TempoMap, EveryBarStartsOnATickWhateverTheSubdivision)
     // 3/8 in triplet eighths: 4.5 ticks' worth, so five ticks, the last a third of a beat long.
     const TempoMap threeEighths (songOf ({ section (2, { 3, 8 }, Song::Tempo::constant (120.0), triplets) }), {}, 48000.0);
     ASSERT_EQ (threeEighths.getSection (0).ticksPerBar, 5);
+    ASSERT_EQ (threeEighths.getSection (0).ticksPerBeat(), 1.5);
 
     const double beat = 24000.0;
     const double expected[] = { 0, beat * 2 / 3, beat * 4 / 3, beat * 2, beat * 8 / 3, beat * 3 };
