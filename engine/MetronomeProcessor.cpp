@@ -68,6 +68,7 @@ MetronomeProcessor::MetronomeProcessor (const juce::File& presetFileLocation, co
 {
     presets = presetFile.load();
     presetFile.keepInStepWith (presets);
+    setlist = Setlist::fromValueTree (presets.getChildWithName (Setlist::type));
 
     currentPreset.setProperty ("name", "preset", nullptr);
 
@@ -75,6 +76,7 @@ MetronomeProcessor::MetronomeProcessor (const juce::File& presetFileLocation, co
         currentPreset.setProperty (setting->presetAttribute, (double) setting->defaultValue, nullptr);
 
     updateTiming();
+    rebuildSongMaps();
 }
 
 MetronomeProcessor::~MetronomeProcessor()
@@ -176,17 +178,28 @@ void MetronomeProcessor::setParameter (int index, float value)
         case startParameter:
         {
             const bool start = value > 0.5f;
+            const auto seed = fixedSeed.value_or ((juce::uint32) juce::Random::getSystemRandom().nextInt());
 
-            if (start && ! running && practice.restartsOnStart())
             {
-                // From the top: the count-in or bar 1 at its first sample, the trainer at the tempo set.
-                const auto seed = fixedSeed.value_or ((juce::uint32) juce::Random::getSystemRandom().nextInt());
                 const juce::ScopedLock lock (getCallbackLock());
-                clock.reset();
-                planner.setSeed (seed);
-            }
 
-            running = start;
+                // From the top: the count-in or bar 1 at its first sample, the trainer at the tempo set,
+                // a song at the bar where it stands.
+                if (start && ! running && (practice.restartsOnStart() || planner.playsSong()))
+                {
+                    clock.reset();
+                    planner.setSeed (seed);
+                }
+
+                // A song stopped starts again from the bar it stopped in.
+                if (! start && running)
+                {
+                    planner.rememberBarPlaying();
+                    publishSongPosition (planner.getSongPosition());
+                }
+
+                running = start;
+            }
 
             if (linkOn && linkStartStopSync)
                 linkSession->requestPlaying (start);
@@ -197,6 +210,10 @@ void MetronomeProcessor::setParameter (int index, float value)
         case soundParameter:    loadSoundPack ((int) juce::jlimit (-1.0f, (float) SoundPack::numPacks, value)); break;
         default:                break;
     }
+
+    // A song's sections take the panel's meter, subdivision and accents where they name none.
+    if (index == beatsPerBarParameter || index == beatValueParameter || index == subdivisionParameter || index == accentParameter)
+        rebuildSongMaps();
 }
 
 void MetronomeProcessor::setMillisecondCounter (std::function<juce::uint32()> counter)
@@ -221,6 +238,7 @@ void MetronomeProcessor::setPracticeSettings (const PracticeSettings& settings)
 {
     practice = settings.clamped();
     sendPracticeToAudioThread();
+    rebuildSongMaps();
 
     if ((practice.pattern[0] == BeatLevel::accent) != accentOn)
         setParameter (accentParameter, practice.pattern[0] == BeatLevel::accent ? 1.0f : 0.0f);
@@ -301,6 +319,7 @@ void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSampl
     tickCounter = 1;
 
     loadSoundPack (soundIndex);
+    rebuildSongMaps();
 
     tempoTracker.reset();
     detectedBpm = 0;
@@ -372,7 +391,8 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 void MetronomeProcessor::renderClockTicks (juce::AudioBuffer<float>& buffer, const Meter& meter, bool listening) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
-    const auto music = listening && syncOn ? musicBeatsInBlock (numSamples) : BeatAligner::MusicBeats {};
+    // A song's map places its clicks; SYNC follows the music's beats only with the panel's bar.
+    const auto music = listening && syncOn && ! planner.playsSong() ? musicBeatsInBlock (numSamples) : BeatAligner::MusicBeats {};
 
     // While the clicks follow the music's beats, the spacing is the aligner's, set at each tick.
     const auto spacing = planner.currentSpacing (meter);
@@ -386,11 +406,9 @@ void MetronomeProcessor::renderClockTicks (juce::AudioBuffer<float>& buffer, con
     clock.advance (numSamples, [&] (int offset, bool startsBar)
     {
         const auto tick = playTick (buffer, segmentStart, offset, startsBar, meter);
-        const auto countingInNow = tick.bar < 0;
-        const auto ticksPerBeatNow = countingInNow ? 1.0f : meter.ticksPerBeat;
-        const auto nextTickInBeat = countingInNow ? 0 : tick.tickCounter % juce::jmax (1, (int) std::lround (ticksPerBeatNow));
+        const auto nextTickInBeat = tick.bar < 0 ? 0 : tick.tickCounter % juce::jmax (1, (int) std::lround (tick.ticksPerBeat));
 
-        clock.respaceFromLastTick (BeatAligner::spacingToNextTick (offset, tick.samplesPerTick, ticksPerBeatNow,
+        clock.respaceFromLastTick (BeatAligner::spacingToNextTick (offset, tick.samplesPerTick, tick.ticksPerBeat,
                                                                    nextTickInBeat, music));
     });
 
@@ -406,7 +424,7 @@ void MetronomeProcessor::renderLinkTicks (juce::AudioBuffer<float>& buffer, cons
     linkClock.advance (block, numSamples, meter.beatsPerBar, [&] (int offset, bool fromTheTop, int beatInBar)
     {
         const auto tick = playTick (buffer, segmentStart, offset, fromTheTop, meter, beatInBar);
-        return 1.0 / (tick.bar < 0 ? 1.0 : (double) meter.ticksPerBeat);
+        return 1.0 / (double) tick.ticksPerBeat;
     });
 
     renderVoice (buffer, segmentStart, numSamples - segmentStart);
@@ -419,8 +437,13 @@ PlannedTick MetronomeProcessor::playTick (juce::AudioBuffer<float>& buffer, int&
     segmentStart = offset;
 
     const auto tick = planner.planTick (fromTheTop, meter, startBeat);
-    startVoice (tick.level);
+    startVoice (tick.level, tick.gain);
     publish (tick);
+
+    // The song is over: its last bar has sounded whole, and the clicks stop here.
+    if (tick.endsRun)
+        running = false;
+
     return tick;
 }
 
@@ -541,12 +564,12 @@ bool MetronomeProcessor::followLinkSession()
     return true;
 }
 
-void MetronomeProcessor::startVoice (BeatLevel level) noexcept
+void MetronomeProcessor::startVoice (BeatLevel level, float gainOfSection) noexcept
 {
     const bool accent = level == BeatLevel::accent && accentSource != nullptr;
 
     voice = level == BeatLevel::silent ? Voice::none : accent ? Voice::accent : Voice::click;
-    voiceGain = level == BeatLevel::soft ? PracticeSettings::softGain : 1.0f;
+    voiceGain = (level == BeatLevel::soft ? PracticeSettings::softGain : 1.0f) * gainOfSection;
 
     if (auto* source = accent ? accentSource.get() : clickSource.get())
         source->setNextResampledPosition (0);
@@ -575,12 +598,131 @@ void MetronomeProcessor::publish (const PlannedTick& tick) noexcept
     currentBar.store (tick.bar, relaxed);
     countingIn.store (tick.bar < 0, relaxed);
     playingBpm.store (tick.bpm, relaxed);
+    publishSongPosition (tick.song);
+}
+
+void MetronomeProcessor::publishSongPosition (const SongPosition& position) noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    songSection.store (position.section, relaxed);
+    songBarInSection.store (position.barInSection, relaxed);
+    songBarInSong.store (position.barInSong, relaxed);
+    songChosen.store (position.song, std::memory_order_release);
+}
+
+SongPosition MetronomeProcessor::getSongPosition() const noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    return { songChosen.load (std::memory_order_acquire), songSection.load (relaxed), songBarInSection.load (relaxed),
+             songBarInSong.load (relaxed) };
 }
 
 //==============================================================================
+void MetronomeProcessor::setSetlist (const Setlist& newSetlist)
+{
+    setlist = newSetlist;
+    storeSetlist();
+    rebuildSongMaps();
+}
+
+void MetronomeProcessor::storeSetlist()
+{
+    // Kept after the presets, so that a file without songs is written as it always was.
+    const auto stored = presets.getChildWithName (Setlist::type);
+    const auto tree = setlist.toValueTree();
+
+    if (stored.isValid() && stored.isEquivalentTo (tree))
+        return;
+
+    const auto index = presets.indexOf (stored);
+    presets.removeChild (stored, nullptr);
+
+    if (tree.getNumChildren() > 0 || tree.getNumProperties() > 0)
+        presets.addChild (tree, index, nullptr);
+}
+
+void MetronomeProcessor::rebuildSongMaps()
+{
+    if (setlist.isEmpty() && songMaps.empty())
+        return;
+
+    Song::Defaults defaults;
+    defaults.meter = { beatsPerBar.load(), beatValue.load() };
+    defaults.subdivisionIndex = (int) getParameter (subdivisionParameter);
+    defaults.pattern = practice.pattern;
+
+    std::vector<TempoMap> maps;
+    maps.reserve ((size_t) setlist.size());
+
+    for (int i = 0; i < setlist.size(); ++i)
+        maps.emplace_back (setlist[i], defaults, (double) sampleRate.load());
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        std::swap (songMaps, maps);
+        planner.setSongs (songMaps.data(), (int) songMaps.size());
+        planner.setSongEnding (setlist.repeat, setlist.playOn);
+
+        if (! running)
+            publishSongPosition (planner.getSongPosition());
+    }
+
+    // The maps the audio thread used before go here, after it has let go of them.
+}
+
+void MetronomeProcessor::chooseSong (int index)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (running)
+    {
+        planner.requestMove (BarPlanner::Move::toSong, index);
+        return;
+    }
+
+    planner.moveNow (BarPlanner::Move::toSong, index);
+    publishSongPosition (planner.getSongPosition());
+}
+
+void MetronomeProcessor::moveInSong (BarPlanner::Move move)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (running)
+    {
+        planner.requestMove (move);
+        return;
+    }
+
+    planner.moveNow (move);
+    publishSongPosition (planner.getSongPosition());
+}
+
+//==============================================================================
+juce::ValueTree MetronomeProcessor::presetAt (int index) const
+{
+    // The presets are the list's "preset" children; anything else it holds (the songs, what
+    // a newer Tocksley wrote) is kept, but is no preset.
+    for (const auto& child : presets)
+        if (child.hasType (presetType) && index-- == 0)
+            return child;
+
+    return {};
+}
+
 int MetronomeProcessor::getNumPrograms() const
 {
-    return presets.getNumChildren();
+    int count = 0;
+
+    for (const auto& child : presets)
+        count += child.hasType (presetType) ? 1 : 0;
+
+    return count;
+}
+
+void MetronomeProcessor::deletePreset (int index)
+{
+    presets.removeChild (presetAt (index), nullptr);
 }
 
 int MetronomeProcessor::getCurrentProgram() const
@@ -600,14 +742,14 @@ void MetronomeProcessor::setCurrentProgram (int index)
 
 const juce::String MetronomeProcessor::getProgramName (int index) const
 {
-    return presets.getChild (index).getProperty ("name").toString();
+    return presetAt (index).getProperty ("name").toString();
 }
 
 void MetronomeProcessor::addPreset (const juce::String& name)
 {
     currentPreset.setProperty ("name", name, nullptr);
 
-    juce::ValueTree preset ("preset");
+    juce::ValueTree preset (presetType);
     preset.copyPropertiesFrom (currentPreset, nullptr);
     practice.writeTo (preset, beatsPerBar);
 
@@ -620,7 +762,7 @@ void MetronomeProcessor::addPreset (const juce::String& name)
 
 void MetronomeProcessor::applyPreset (int index)
 {
-    const auto preset = presets.getChild (index);
+    const auto preset = presetAt (index);
 
     // The beat value goes before the subdivision, which recomputes the ticks per beat from scratch.
     for (const auto parameterIndex : { bpmParameter, beatsPerBarParameter, beatValueParameter, soundParameter,

@@ -7,6 +7,7 @@
 #include "PresetFile.h"
 #include "MetronomeSettings.h"
 #include "ResampledAudioFormatReaderSource.h"
+#include "Setlist.h"
 #include "TapTempo.h"
 #include "TempoDetector.h"
 
@@ -104,6 +105,15 @@ public:
     /** Stores the live settings as a new preset at the front of the list. */
     void addPreset (const juce::String& name);
 
+    /** Deletes the preset at the index; an index without a preset deletes nothing.
+        The current preset's index stays as it is. */
+    void deletePreset (int index);
+
+    /** The preset at an index of the list; an invalid tree if there is none. */
+    juce::ValueTree presetAt (int index) const;
+
+    static inline const juce::Identifier presetType { "preset" };
+
     //==============================================================================
     /** Replaces the millisecond counter that tap tempo reads (for tests). */
     void setMillisecondCounter (std::function<juce::uint32()> counter);
@@ -170,6 +180,29 @@ public:
     void setPracticeSettings (const PracticeSettings& settings);
     const PracticeSettings& getPracticeSettings() const noexcept    { return practice; }
 
+    //==============================================================================
+    /** The set: its songs in the order they are played, and what happens at a
+        song's end. Stored in the preset file. Message thread. */
+    const Setlist& getSetlist() const noexcept                      { return setlist; }
+
+    /** Replaces the set and stores it; the song chosen stays chosen where it still
+        is, and a song playing carries on where it is. */
+    void setSetlist (const Setlist&);
+
+    /** Chooses the song of the set that plays (-1: none, the panel's bar plays): at
+        once while the clicks are stopped, at the next bar line while they run.
+        With a song chosen, START plays the count-in and then the song from the
+        bar where it stands. */
+    void chooseSong (int index);
+
+    /** Moves within the set: to the next or previous section, the song's first bar,
+        the next or previous song; at once while stopped, at the next bar line while running. */
+    void moveInSong (BarPlanner::Move);
+
+    /** The song chosen and where it stands: the bar playing, or the one START
+        begins with; song -1 while none is chosen. Any thread. */
+    SongPosition getSongPosition() const noexcept;
+
     /** The random gap click draws from this seed at every start from the top;
         until it is set, each START draws a seed of its own. */
     void setRandomSeed (juce::uint32 seed)                          { fixedSeed = seed; }
@@ -212,8 +245,9 @@ public:
     /** Ticks per beat: the subdivision's note value over the beat's. */
     std::atomic<float> ticksPerBeat { 1.0f };
 
-    /** The stored presets: type "presets", one "preset" child each. Every
-        change to it is written to the preset file at once. */
+    /** The stored presets: type "presets", one "preset" child each, then the set's
+        songs ("songs") and whatever else the file held. Every change to it is
+        written to the preset file at once. */
     juce::ValueTree presets { "presets" };
 
     const PresetFile& getPresetFile() const noexcept    { return presetFile; }
@@ -226,7 +260,10 @@ private:
     void applyPreset (int index);
     void applyPresetParameter (const juce::ValueTree& preset, int parameterIndex);
     void sendPracticeToAudioThread();
-    void startVoice (BeatLevel level) noexcept;
+    void startVoice (BeatLevel level, float gainOfSection) noexcept;
+    void rebuildSongMaps();
+    void storeSetlist();
+    void publishSongPosition (const SongPosition&) noexcept;
     void renderVoice (juce::AudioBuffer<float>&, int start, int length) noexcept;
     void publish (const PlannedTick&) noexcept;
     BeatAligner::MusicBeats musicBeatsInBlock (int numSamples) const noexcept;
@@ -263,6 +300,8 @@ private:
     std::array<juce::String, 2> ownSoundErrors;
     PracticeSettings practice;
     std::optional<juce::uint32> fixedSeed;
+    Setlist setlist;
+    std::vector<TempoMap> songMaps;     // the set's songs at the device's rate, which the planner reads
 
     juce::ValueTree currentPreset { "preset" };
 
@@ -290,6 +329,7 @@ private:
     std::atomic<int> currentBar { 1 };
     std::atomic<int> currentBeat { 1 };
     std::atomic<float> playingBpm { MetronomeSettings::bpm.defaultValue };
+    std::atomic<int> songChosen { -1 }, songSection { 0 }, songBarInSection { 0 }, songBarInSong { 0 };
 
     // The audio thread's own state.
     BeatClock clock;

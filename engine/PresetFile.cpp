@@ -266,8 +266,15 @@ std::unique_ptr<juce::XmlElement> PresetFile::toXml (const juce::ValueTree& pres
 {
     auto xml = presets.createXml();
 
-    if (xml != nullptr)
-        formatNumbers (*xml, presets);
+    if (xml == nullptr)
+        return xml;
+
+    formatNumbers (*xml, presets);
+
+    // A list that holds songs says which format it is in, so that a reader can tell;
+    // a version a newer Tocksley wrote stays as it was read.
+    if (presets.getChildWithName ("songs").getNumChildren() > 0 && ! xml->hasAttribute (versionAttribute))
+        xml->setAttribute (versionAttribute, songsVersion);
 
     return xml;
 }

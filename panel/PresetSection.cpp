@@ -92,7 +92,7 @@ void PresetSection::addPreset()
 
 void PresetSection::deleteSelectedPreset()
 {
-    engine.presets.removeChild (presetCombo->getSelectedId() - 1, nullptr);
+    engine.deletePreset (presetCombo->getSelectedId() - 1);
     refreshPresetList();
     noticeUnsavedPresets();
 }
