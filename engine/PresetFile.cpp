@@ -271,10 +271,15 @@ std::unique_ptr<juce::XmlElement> PresetFile::toXml (const juce::ValueTree& pres
 
     formatNumbers (*xml, presets);
 
-    // A list that holds songs says which format it is in, so that a reader can tell;
-    // a version a newer Tocksley wrote stays as it was read.
-    if (presets.getChildWithName ("songs").getNumChildren() > 0 && ! xml->hasAttribute (versionAttribute))
+    // A list that holds songs says which format it is in, so that a reader can tell, and
+    // one that no longer does is written as before them; a version a newer Tocksley wrote
+    // stays as it was read.
+    const auto holdsSongs = presets.getChildWithName ("songs").getNumChildren() > 0;
+
+    if (holdsSongs && ! xml->hasAttribute (versionAttribute))
         xml->setAttribute (versionAttribute, songsVersion);
+    else if (! holdsSongs && xml->getStringAttribute (versionAttribute) == juce::String (songsVersion))
+        xml->removeAttribute (versionAttribute);
 
     return xml;
 }
