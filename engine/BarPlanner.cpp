@@ -41,7 +41,7 @@ PlannedTick BarPlanner::planBarTick (bool fromTheTop, const Meter& meter, int st
         {
             requestedMove = (int) Move::none;
 
-            if (const auto song = requestedSong.load(); isPlayable (song))
+            if (const auto song = requestedTarget.load(); isPlayable (song))
             {
                 songIndex = song;
                 finished = false;
@@ -181,15 +181,21 @@ void BarPlanner::setSongs (const TempoMap* maps, int numMaps) noexcept
     songSpacing = map().exactSampleOf (songTick.index + 1) - songTick.exactSample;
 }
 
-std::optional<BarPlanner::Destination> BarPlanner::destinationOf (Move move, int requestedSong, int fromSection) const noexcept
+std::optional<BarPlanner::Destination> BarPlanner::destinationOf (Move move, int target, int fromSection) const noexcept
 {
     switch (move)
     {
         case Move::toSong:
-            if (requestedSong < 0)
+            if (target < 0)
                 return Destination { -1, 0 };
 
-            return isPlayable (requestedSong) ? std::optional<Destination> ({ requestedSong, 0 }) : std::nullopt;
+            return isPlayable (target) ? std::optional<Destination> ({ target, 0 }) : std::nullopt;
+
+        case Move::toSection:
+            if (! playsSong() || ! juce::isPositiveAndBelow (target, map().getNumSections()))
+                return std::nullopt;
+
+            return Destination { songIndex, map().getSection (target).firstTick };
 
         case Move::nextSong:
         case Move::previousSong:
@@ -219,11 +225,11 @@ std::optional<BarPlanner::Destination> BarPlanner::destinationOf (Move move, int
     }
 }
 
-void BarPlanner::moveNow (Move move, int requestedSong) noexcept
+void BarPlanner::moveNow (Move move, int target) noexcept
 {
     const auto fromSection = playsSong() ? map().positionOfTick (startTick).section : 0;
 
-    if (const auto destination = destinationOf (move, requestedSong, fromSection))
+    if (const auto destination = destinationOf (move, target, fromSection))
     {
         songIndex = destination->song;
         startTick = destination->tick;
@@ -231,10 +237,10 @@ void BarPlanner::moveNow (Move move, int requestedSong) noexcept
     }
 }
 
-void BarPlanner::requestMove (Move move, int song) noexcept
+void BarPlanner::requestMove (Move move, int target) noexcept
 {
-    // The song first: the move that names it is what the audio thread looks for.
-    requestedSong = juce::jmax (-1, song);
+    // The target first: the move that names it is what the audio thread looks for.
+    requestedTarget = juce::jmax (-1, target);
     requestedMove = (int) move;
 }
 
@@ -373,7 +379,7 @@ void BarPlanner::advanceSong() noexcept
 
     if (const auto move = (Move) requestedMove.exchange ((int) Move::none); move != Move::none)
     {
-        if (const auto destination = destinationOf (move, requestedSong.load(), sectionPlaying))
+        if (const auto destination = destinationOf (move, requestedTarget.load(), sectionPlaying))
         {
             songIndex = destination->song;
 

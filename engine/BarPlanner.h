@@ -92,14 +92,15 @@ public:
     /** What happens at a song's end: it starts again, or the next song follows. */
     void setSongEnding (bool repeatSong, bool playOnToNextSong) noexcept    { repeat = repeatSong; playOn = playOnToNextSong; }
 
-    /** Where a run may go in a song. */
-    enum class Move : int { none, toSong, nextSection, previousSection, songStart, nextSong, previousSong };
+    /** Where a run may go in a song: to a song of the set or a section of the song
+        chosen (by index: the target), to the next or previous one, to the song's start. */
+    enum class Move : int { none, toSong, toSection, nextSection, previousSection, songStart, nextSong, previousSong };
 
     /** Moves at once: while no run plays (the next start from the top begins there). */
-    void moveNow (Move, int songIndex = -1) noexcept;
+    void moveNow (Move, int target = -1) noexcept;
 
     /** Moves at the next bar line of the run playing; safe from any thread. */
-    void requestMove (Move, int song = -1) noexcept;
+    void requestMove (Move, int target = -1) noexcept;
 
     /** Whether a song plays rather than the panel's bar. */
     bool playsSong() const noexcept         { return isPlayable (songIndex); }
@@ -123,7 +124,7 @@ private:
     PlannedTick songTickPlanned() noexcept;
     PlannedTick runEnded() const noexcept;
     void advanceSong() noexcept;
-    std::optional<Destination> destinationOf (Move, int requestedSong, int fromSection) const noexcept;
+    std::optional<Destination> destinationOf (Move, int target, int fromSection) const noexcept;
     bool isPlayable (int song) const noexcept   { return song >= 0 && song < numSongs && songMaps[song].getNumTicks() > 0; }
     const TempoMap& map() const noexcept        { return songMaps[songIndex]; }
     SongPosition positionOf (const TempoMap::Tick&) const noexcept;
@@ -150,5 +151,5 @@ private:
     bool finished = false;              // the song ended the run
     bool repeat = false, playOn = false;
     std::atomic<int> requestedMove { (int) Move::none };
-    std::atomic<int> requestedSong { -1 };
+    std::atomic<int> requestedTarget { -1 };
 };

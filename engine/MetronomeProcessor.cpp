@@ -684,17 +684,17 @@ void MetronomeProcessor::chooseSong (int index)
     publishSongPosition (planner.getSongPosition());
 }
 
-void MetronomeProcessor::moveInSong (BarPlanner::Move move)
+void MetronomeProcessor::moveInSong (BarPlanner::Move move, int target)
 {
     const juce::ScopedLock lock (getCallbackLock());
 
     if (running)
     {
-        planner.requestMove (move);
+        planner.requestMove (move, target);
         return;
     }
 
-    planner.moveNow (move);
+    planner.moveNow (move, target);
     publishSongPosition (planner.getSongPosition());
 }
 

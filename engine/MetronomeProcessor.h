@@ -195,9 +195,10 @@ public:
         bar where it stands. */
     void chooseSong (int index);
 
-    /** Moves within the set: to the next or previous section, the song's first bar,
-        the next or previous song; at once while stopped, at the next bar line while running. */
-    void moveInSong (BarPlanner::Move);
+    /** Moves within the set: to a section of the song chosen (by its index, the
+        target), to the next or previous section, the song's first bar, the next or
+        previous song; at once while stopped, at the next bar line while running. */
+    void moveInSong (BarPlanner::Move, int target = -1);
 
     /** The song chosen and where it stands: the bar playing, or the one START
         begins with; song -1 while none is chosen. Any thread. */

@@ -1,3 +1,4 @@
+#include "ClickMatching.h"
 #include "EngineTestHelpers.h"
 #include "RandomSong.h"
 #include "SongReference.h"
@@ -13,46 +14,11 @@ namespace
 {
     using Move = BarPlanner::Move;
 
-    /** A click found in the output: where it starts, which sample it plays and how loud. */
-    struct HeardClick
-    {
-        int64_t position;
-        bool accent;
-        float gain;
-    };
+    using HeardClick = ClickMatching::ScaledClick;
 
-    /** Finds every click of the pack's two samples, each at whatever gain it plays: a
-        click is the first samples of one of them, scaled. */
     std::vector<HeardClick> findClicks (const std::vector<float>& output, double rate)
     {
-        const auto pack = SoundPack::forIndex (0);
-        const std::vector<float> samples[] = { EngineTestHelpers::resampledSample (pack.accentData, pack.accentSize, rate),
-                                               EngineTestHelpers::resampledSample (pack.clickData, pack.clickSize, rate) };
-        std::vector<HeardClick> clicks;
-
-        for (size_t p = 0; p + 32 < output.size(); ++p)
-        {
-            if (output[p] == 0.0f)
-                continue;
-
-            for (int kind = 0; kind < 2; ++kind)
-            {
-                const auto& sample = samples[kind];
-                const auto gain = output[p] / sample[0];
-                bool matches = sample[0] != 0.0f && gain > 0.0f;
-
-                for (size_t j = 1; j < 32 && matches; ++j)
-                    matches = std::abs (output[p + j] - sample[j] * gain) <= 1.0e-6f * std::abs (sample[j]) + 1.0e-9f;
-
-                if (matches)
-                {
-                    clicks.push_back ({ (int64_t) p, kind == 0, gain });
-                    break;
-                }
-            }
-        }
-
-        return clicks;
+        return ClickMatching::findScaled (output, ClickMatching::Samples (0, rate));
     }
 
     /** The sample a tick of the exact map sounds on: the last at or before its time. */

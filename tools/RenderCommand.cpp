@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 #include "CommandLineOptions.h"
 #include "WavFileOutput.h"
+#include "engine/KlickTempoMap.h"
 #include "engine/MetronomeProcessor.h"
 
 #include <algorithm>
@@ -22,11 +23,15 @@ namespace
         double sampleRate;
         int blockSize;
         double seconds;
+        bool secondsGiven;
         juce::File output;
 
         PracticeSettings practice;
         juce::uint32 seed;
         juce::File accentFile, clickFile;
+
+        std::optional<Song> map;        // a klick tempo map, played as a song
+        int startSection = 0;
     };
 
     juce::File fileArgument (const CommandLineOptions& options, const juce::String& flag)
@@ -89,7 +94,7 @@ namespace
     /** The flags of every setting that has one, and those of the render itself. */
     juce::StringArray knownFlags()
     {
-        juce::StringArray flags { "--rate", "--block", "--seconds", "--out", "--seed" };
+        juce::StringArray flags { "--rate", "--block", "--seconds", "--out", "--seed", "--map", "--label" };
 
         for (const auto* setting : MetronomeSettings::numberedParameters)
             if (setting != nullptr && setting->commandLineFlag != nullptr)
@@ -108,6 +113,40 @@ namespace
         return flags;
     }
 
+    /** The song a klick map holds, its every section subdivided as --subdivision says if it is given. */
+    void readMap (const CommandLineOptions& options, RenderSettings& settings)
+    {
+        requireWith (options, "--label", "--map");
+
+        if (! options.has ("--map"))
+            return;
+
+        const auto file = fileArgument (options, "--map");
+        const auto import = KlickTempoMap::load (file);
+
+        if (! import.wasOk())
+            throw CommandLineOptions::Error (file.getFullPathName().toStdString() + ": " + import.result.getErrorMessage().toStdString());
+
+        settings.map = import.song;
+
+        if (options.has (MetronomeSettings::subdivision.commandLineFlag))
+            for (auto& section : settings.map->sections)
+                section.subdivisionIndex = settings.subdivisionIndex;
+
+        if (options.has ("--label"))
+        {
+            const auto label = options.getText ("--label", {});
+            const auto& sections = settings.map->sections;
+            const auto found = std::find_if (sections.begin(), sections.end(), [&label] (const auto& s) { return s.label == label; });
+
+            if (found == sections.end())
+                throw CommandLineOptions::Error ("--label " + label.toStdString() + ": no line of " + file.getFullPathName().toStdString()
+                                                 + " has that label");
+
+            settings.startSection = (int) (found - sections.begin());
+        }
+    }
+
     RenderSettings readSettings (const juce::StringArray& arguments)
     {
         const CommandLineOptions options (arguments, knownFlags());
@@ -122,6 +161,7 @@ namespace
         settings.sampleRate = options.getNumber ("--rate", 48000.0, 8000.0, 384000.0);
         settings.blockSize = options.getInteger ("--block", 512, 1, 65536);
         settings.seconds = options.getNumber ("--seconds", 10.0, 0.001, 3.0 * 3600.0);
+        settings.secondsGiven = options.has ("--seconds");
 
         if (! options.has ("--out"))
             throw CommandLineOptions::Error ("--out is required");
@@ -131,7 +171,19 @@ namespace
         settings.seed = (juce::uint32) options.getInteger ("--seed", 1, 0, std::numeric_limits<int>::max());
         settings.accentFile = fileArgument (options, MetronomeSettings::accentFile.commandLineFlag);
         settings.clickFile = fileArgument (options, MetronomeSettings::clickFile.commandLineFlag);
+        readMap (options, settings);
         return settings;
+    }
+
+    /** How long a map plays from its start section, its count-in included. */
+    double mapSeconds (const RenderSettings& settings)
+    {
+        const TempoMap map (*settings.map, {}, settings.sampleRate);
+        const auto& start = map.getSection (settings.startSection);
+        const auto startTempo = map.tickAt (start.firstTick).bpm;
+        const auto countIn = settings.practice.countInBars * start.beatsPerBar * 60.0 / startTempo;
+
+        return (map.getLengthInSamples() - start.start) / settings.sampleRate + countIn;
     }
 
     /** Sets the engine up as the settings say; throws for a sound file that cannot be played. */
@@ -159,6 +211,15 @@ namespace
                 if (const auto result = engine.setOwnSound (role, file); result.failed())
                     throw CommandLineOptions::Error (std::string (flag) + " " + file.getFullPathName().toStdString() + ": "
                                                      + result.getErrorMessage().toStdString());
+
+        if (settings.map)
+        {
+            Setlist set;
+            set.add (*settings.map);
+            engine.setSetlist (set);
+            engine.chooseSong (0);
+            engine.moveInSong (BarPlanner::Move::toSection, settings.startSection);
+        }
 
         engine.setRandomSeed (settings.seed);
         engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
@@ -192,7 +253,10 @@ int RenderCommand::run (const juce::StringArray& arguments)
 
     juce::AudioBuffer<float> block (2, settings.blockSize);
     juce::MidiBuffer midi;
-    const auto totalSamples = (juce::int64) std::llround (settings.seconds * settings.sampleRate);
+
+    // A map plays to its end unless told how long to play.
+    const auto seconds = settings.map && ! settings.secondsGiven ? mapSeconds (settings) : settings.seconds;
+    const auto totalSamples = (juce::int64) std::llround (seconds * settings.sampleRate);
 
     for (juce::int64 written = 0; written < totalSamples; written += settings.blockSize)
     {
