@@ -8,6 +8,7 @@
 #include "MetronomeProcessorEditor.h"
 #include "panel/MetronomeComponent.h"
 #include "panel/PracticePage.h"
+#include "panel/SongsPage.h"
 
 MainComponent::MainComponent (const juce::File& presetFile)
 {
@@ -41,6 +42,7 @@ MainComponent::MainComponent (const juce::File& presetFile)
 
     auto pressStart = [this] { commands->getCommandManager().invokeDirectly (KeyboardCommands::startStop, false); };
     tabs->addTab ("Practice", juce::Colours::black, new PracticePage (engine, pressStart), true);
+    tabs->addTab ("Songs", juce::Colours::black, new SongsPage (getPanel().getController(), pressStart), true);
     tabs->getTabbedButtonBar().setCurrentTabIndex (panelTab);
 
     focusRing = std::make_unique<FocusRing>();

@@ -14,8 +14,8 @@ class DeviceReconnector;
 
 /**
     The window's content: owns the audio device, the engine and the player that
-    connects them, and shows the engine's editor, the audio setup page and the
-    Practice page in three tabs. The keyboard commands work on every tab.
+    connects them, and shows the engine's editor, the audio setup page, the
+    Practice page and the Songs page in four tabs. The keyboard commands work on every tab.
 */
 class MainComponent : public juce::Component
 {
@@ -36,7 +36,7 @@ public:
     MetronomeComponent& getPanel() noexcept;
     KeyboardCommands& getKeyboardCommands() noexcept        { return *commands; }
 
-    enum TabIndex { panelTab = 0, audioSetupTab, practiceTab };
+    enum TabIndex { panelTab = 0, audioSetupTab, practiceTab, songsTab };
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;

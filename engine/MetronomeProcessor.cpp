@@ -646,11 +646,7 @@ void MetronomeProcessor::rebuildSongMaps()
     if (setlist.isEmpty() && songMaps.empty())
         return;
 
-    Song::Defaults defaults;
-    defaults.meter = { beatsPerBar.load(), beatValue.load() };
-    defaults.subdivisionIndex = (int) getParameter (subdivisionParameter);
-    defaults.pattern = practice.pattern;
-
+    const auto defaults = getSongDefaults();
     std::vector<TempoMap> maps;
     maps.reserve ((size_t) setlist.size());
 
@@ -668,6 +664,15 @@ void MetronomeProcessor::rebuildSongMaps()
     }
 
     // The maps the audio thread used before go here, after it has let go of them.
+}
+
+Song::Defaults MetronomeProcessor::getSongDefaults() const
+{
+    Song::Defaults defaults;
+    defaults.meter = { beatsPerBar.load(), beatValue.load() };
+    defaults.subdivisionIndex = (int) MetronomeSettings::subdivision.clamp (getParameter (subdivisionParameter));
+    defaults.pattern = practice.pattern;
+    return defaults;
 }
 
 void MetronomeProcessor::chooseSong (int index)

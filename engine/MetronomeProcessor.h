@@ -204,6 +204,9 @@ public:
         begins with; song -1 while none is chosen. Any thread. */
     SongPosition getSongPosition() const noexcept;
 
+    /** What a section that names no meter, subdivision or accents plays: the first tab's. */
+    Song::Defaults getSongDefaults() const;
+
     /** The random gap click draws from this seed at every start from the top;
         until it is set, each START draws a seed of its own. */
     void setRandomSeed (juce::uint32 seed)                          { fixedSeed = seed; }

@@ -25,7 +25,7 @@ namespace
 
 PresetSection::PresetSection (MetronomeProcessor& e)
     : engine (e),
-      askPresetName (PresetNameDialog::ask)
+      askPresetName ([] { return PresetNameDialog::ask(); })
 {
     presetGroup = withId (makeGroup (*this, TRANS ("Preset"), juce::Colour (0xff6495ed)), "presetGroup");
 

@@ -5,7 +5,7 @@
 
 // The main component built headlessly: no display and, here, no audio device.
 
-TEST (AppShell, MainComponentShowsItsThreeTabsAtItsFixedSize)
+TEST (AppShell, MainComponentShowsItsTabsAtItsFixedSize)
 {
     MainComponent main;
 
@@ -15,8 +15,8 @@ TEST (AppShell, MainComponentShowsItsThreeTabsAtItsFixedSize)
     auto& tabs = main.getTabs();
     EXPECT_EQ (tabs.getBounds(), juce::Rectangle<int> (0, 0, 432, 710));
     EXPECT_EQ (tabs.getTabBarDepth(), 30);
-    ASSERT_EQ (tabs.getNumTabs(), 3);
-    EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "Tocksley", "Audio Setup", "Practice" }));
+    ASSERT_EQ (tabs.getNumTabs(), 4);
+    EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "Tocksley", "Audio Setup", "Practice", "Songs" }));
     EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
     EXPECT_EQ (tabs.getTabBackgroundColour (0), juce::Colours::black);
 
