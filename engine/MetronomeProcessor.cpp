@@ -333,6 +333,8 @@ void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSampl
 
     if (auto tracker = std::make_unique<TempoDetector> ((double) sampleRate.load()); tracker->isValid())
         tempoTracker = std::move (tracker);
+
+    timing.prepare ((double) sampleRate.load());
 }
 
 void MetronomeProcessor::releaseResources()
@@ -354,6 +356,8 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         tempoTracker->process (buffer.getReadPointer (0), numSamples);
         detectedBpm = (int) std::lround (tempoTracker->getEstimate());
     }
+
+    timing.hear (buffer.getNumChannels() > 0 ? buffer.getReadPointer (0) : nullptr, numSamples, timingOn);
 
     buffer.clear();
 
@@ -436,7 +440,7 @@ PlannedTick MetronomeProcessor::playTick (juce::AudioBuffer<float>& buffer, int&
 
     const auto tick = planner.planTick (fromTheTop, meter, startBeat);
     startVoice (tick.level);
-    publish (tick);
+    publish (tick, offset);
     return tick;
 }
 
@@ -569,9 +573,14 @@ void MetronomeProcessor::startVoice (BeatLevel level) noexcept
         source->setNextResampledPosition (0);
 }
 
+ResampledAudioFormatReaderSource* MetronomeProcessor::voiceSource() const noexcept
+{
+    return voice == Voice::accent ? accentSource.get() : voice == Voice::click ? clickSource.get() : nullptr;
+}
+
 void MetronomeProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
 {
-    auto* source = voice == Voice::accent ? accentSource.get() : voice == Voice::click ? clickSource.get() : nullptr;
+    auto* source = voiceSource();
 
     if (source == nullptr || length <= 0)
         return;
@@ -583,7 +592,7 @@ void MetronomeProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int star
             buffer.applyGain (ch, start, length, voiceGain);
 }
 
-void MetronomeProcessor::publish (const PlannedTick& tick) noexcept
+void MetronomeProcessor::publish (const PlannedTick& tick, int offset) noexcept
 {
     // Each value is read on its own by the panel, so no ordering between them is needed.
     constexpr auto relaxed = std::memory_order_relaxed;
@@ -592,6 +601,7 @@ void MetronomeProcessor::publish (const PlannedTick& tick) noexcept
     currentBar.store (tick.bar, relaxed);
     countingIn.store (tick.bar < 0, relaxed);
     playingBpm.store (tick.bpm, relaxed);
+    timing.notePlannedTick (tick, offset, ticksPerBeat, voiceSource(), voice == Voice::accent, muteOn ? 0.0f : voiceGain * gain.load());
 }
 
 //==============================================================================

@@ -8,6 +8,7 @@
 #include "ResampledAudioFormatReaderSource.h"
 #include "TapTempo.h"
 #include "TempoDetector.h"
+#include "TimingListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -123,6 +124,13 @@ public:
         ahead by both, LINK by the output's. */
     void setDeviceLatency (int inputSamples, int outputSamples) noexcept;
 
+    /** TIMING: the player's notes in the first input are heard and handed, with
+        every tick planned, to the message thread (getTimingListener). Off at
+        every start; not stored in presets. */
+    void setTimingOn (bool shouldListen) noexcept   { timingOn = shouldListen; }
+    bool isTimingOn() const noexcept                { return timingOn; }
+    TimingListener& getTimingListener() noexcept    { return timing; }
+
     //==============================================================================
     /** LINK: the tempo and the beat are an Ableton Link session's, shared with the
         Link programs on the network. A tempo set here, from any source, goes to
@@ -229,7 +237,8 @@ private:
     void sendPracticeToAudioThread();
     void startVoice (BeatLevel level) noexcept;
     void renderVoice (juce::AudioBuffer<float>&, int start, int length) noexcept;
-    void publish (const PlannedTick&) noexcept;
+    ResampledAudioFormatReaderSource* voiceSource() const noexcept;
+    void publish (const PlannedTick&, int offset) noexcept;
     BeatAligner::MusicBeats musicBeatsInBlock (int numSamples) const noexcept;
     std::optional<LinkSession::Block> readLinkSession (int numSamples, Meter& meter, bool& runs) noexcept;
     void renderClockTicks (juce::AudioBuffer<float>&, const Meter&, bool listening) noexcept;
@@ -275,6 +284,7 @@ private:
     std::atomic<int> beatValue { 4 };
     std::atomic<bool> listenOn { false };
     std::atomic<bool> syncOn { false };
+    std::atomic<bool> timingOn { false };
     std::atomic<int> inputLatency { 0 };
     std::atomic<int> outputLatency { 0 };
     std::atomic<bool> linkOn { false };
@@ -292,6 +302,7 @@ private:
     std::atomic<float> playingBpm { 120.0f };
 
     // The audio thread's own state.
+    TimingListener timing;
     BeatClock clock;
     LinkBeatClock linkClock;
     BarPlanner planner;

@@ -1,5 +1,6 @@
 #include "ListenCommand.h"
 #include "RenderCommand.h"
+#include "TimingCommand.h"
 
 #include <iostream>
 
@@ -7,7 +8,8 @@ namespace
 {
     void printUsage (std::ostream& out)
     {
-        out << "usage: " << RenderCommand::usage << "\n       " << ListenCommand::usage << std::endl;
+        out << "usage: " << RenderCommand::usage << "\n       " << ListenCommand::usage
+            << "\n       " << TimingCommand::usage << std::endl;
     }
 }
 
@@ -26,6 +28,9 @@ int main (int argc, char* argv[])
 
     if (command == "listen")
         return ListenCommand::run (arguments);
+
+    if (command == "timing")
+        return TimingCommand::run (arguments);
 
     // Asking for the usage is a success; anything else unknown is a mistake.
     if (command == "--help" || command == "-h")

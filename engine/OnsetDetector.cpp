@@ -1,0 +1,340 @@
+#include "OnsetDetector.h"
+
+#include <aubio/aubio.h>
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr double lowestBandHz = 150.0;
+    constexpr double highestBandHz = 16000.0;
+
+    // A band's level counts from four times its noise floor: the floor's own flutter is no rise.
+    constexpr float floorMargin = 4.0f;
+
+    // The floor follows a band's quietest moments, rising by at most 6 dB a second.
+    constexpr double floorRiseDbPerSecond = 6.0;
+
+    constexpr float smallestFlux = 3.0f;          // summed over the bands: a clear rise in a few of them
+    constexpr float fluxShareOfNotes = 0.2f;      // of the recent notes' typical rise
+    constexpr float quieterThanNotesDb = 25.0f;   // a note may be this much softer than the recent ones
+    constexpr float aboveNoiseDb = 12.0f;
+
+    // The attack starts where the envelope rises 6 dB over the level before it.
+    constexpr float attackOverBackground = 4.0f;
+    constexpr float crossingShareOfPeak = 0.125f;
+
+    constexpr double minimumGapSeconds = 0.025;
+    constexpr double backgroundSeconds = 0.010;
+
+    float toDb (float power) noexcept   { return 10.0f * std::log10 (juce::jmax (power, 1.0e-12f)); }
+}
+
+struct OnsetDetector::Analysis
+{
+    Analysis (aubio_pvoc_t* vocoder, int window) : phaseVocoder (vocoder), spectrum (new_cvec ((uint_t) window)) {}
+    ~Analysis()
+    {
+        del_cvec (spectrum);
+        del_aubio_pvoc (phaseVocoder);
+    }
+
+    aubio_pvoc_t* phaseVocoder;
+    cvec_t* spectrum;
+};
+
+OnsetDetector::OnsetDetector() = default;
+OnsetDetector::~OnsetDetector() = default;
+
+void OnsetDetector::prepare (double rate)
+{
+    sampleRate = rate;
+    hopSize = juce::nextPowerOfTwo (juce::jmax (16, (int) std::lround (rate / 375.0)));
+    if ((double) hopSize > rate / 375.0 * 1.4)
+        hopSize /= 2;
+
+    windowSize = 4 * hopSize;
+    analysis.reset();
+
+    if (auto* vocoder = new_aubio_pvoc ((uint_t) windowSize, (uint_t) hopSize))
+        analysis = std::make_unique<Analysis> (vocoder, windowSize);
+
+    const auto numBins = windowSize / 2 + 1;
+    const auto binOf = [&] (double hz) { return juce::jlimit (1, numBins, (int) std::lround (hz * windowSize / rate)); };
+    const auto top = juce::jmin (highestBandHz, 0.45 * rate);
+
+    firstBinOfBand.clear();
+    firstBinOfBand.push_back (binOf (lowestBandHz));
+
+    for (auto edge = lowestBandHz * std::pow (2.0, 1.0 / 3.0); edge <= top; edge *= std::pow (2.0, 1.0 / 3.0))
+    {
+        const auto bin = juce::jmax (binOf (edge), firstBinOfBand.back() + 1);
+
+        if (bin >= numBins)
+            break;
+
+        firstBinOfBand.push_back (bin);
+    }
+
+    const auto numBands = firstBinOfBand.size() - 1;
+    bandNoise.assign (numBands, 0.0f);
+    levels.assign (numBands * (size_t) (pastFrames + 1), 0.0f);
+    noiseRise = (float) std::pow (10.0, floorRiseDbPerSecond / 10.0 * hopSize / rate);
+
+    ring.assign ((size_t) juce::nextPowerOfTwo ((int) (rate * 0.5)), 0.0f);
+    ringMask = (juce::int64) ring.size() - 1;
+    hop.assign ((size_t) hopSize, 0.0f);
+    highPassCoefficient = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 100.0 / rate);
+    envelopeLength = juce::jmax (4, (int) std::lround (rate * 0.0003));
+    minimumGap = (int) std::lround (rate * minimumGapSeconds);
+    // Room for the envelope over a refinement's span, and as much again for sorting part of it.
+    scratch.assign ((size_t) (2 * (windowSize + 6 * hopSize + (int) (rate * backgroundSeconds) + envelopeLength + 64)), 0.0f);
+
+    reset (0);
+}
+
+void OnsetDetector::reset (juce::int64 nextSample) noexcept
+{
+    position = nextSample;
+    filled = 0;
+    previousInput = previousOutput = 0.0f;
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    std::fill (levels.begin(), levels.end(), 0.0f);
+    floorKnown = false;
+    framesSeen = 0;
+    hasPending = false;
+    numRecent = 0;
+    newestRecent = 0;
+    fullScaleFloorDb = -120.0f;
+}
+
+bool OnsetDetector::process (float sample, HeardOnset& found) noexcept
+{
+    // A gentle high-pass for the attack's envelope: a low note's slow waveform is no attack.
+    const auto highPassed = highPassCoefficient * (previousOutput + sample - previousInput);
+    previousInput = sample;
+    previousOutput = highPassed;
+    ring[(size_t) (position & ringMask)] = highPassed;
+    ++position;
+
+    hop[(size_t) filled++] = sample;
+
+    if (filled < hopSize)
+        return release (found);
+
+    filled = 0;
+    analyseHop();
+
+    // The middle of the last five frames is a peak of the flux: refine it.
+    if (framesSeen >= 5)
+    {
+        const auto middle = fluxes[2];
+        const bool isPeak = middle > fluxes[0] && middle > fluxes[1] && middle >= fluxes[3] && middle >= fluxes[4];
+        const auto threshold = juce::jmax (smallestFlux, fluxShareOfNotes * typical (recentFluxes, numRecent));
+
+        if (isPeak && middle >= threshold)
+        {
+            Candidate candidate;
+            candidate.flux = middle;
+
+            if (refine (frameEnds[2], position, candidate.onset))
+                return offer (candidate, found) || release (found);
+        }
+    }
+
+    return release (found);
+}
+
+void OnsetDetector::analyseHop() noexcept
+{
+    if (analysis == nullptr)
+        return;
+
+    const fvec_t input { (uint_t) hopSize, hop.data() };
+    aubio_pvoc_do (analysis->phaseVocoder, &input, analysis->spectrum);
+    const auto* magnitude = analysis->spectrum->norm;
+    const auto numBands = bandNoise.size();
+
+    // The frames before this one move one place back.
+    std::copy_backward (levels.begin(), levels.end() - (std::ptrdiff_t) numBands, levels.end());
+
+    float frameEnergy = 0.0f;
+
+    for (size_t band = 0; band < numBands; ++band)
+    {
+        float energy = 0.0f;
+
+        for (auto bin = firstBinOfBand[band]; bin < firstBinOfBand[band + 1]; ++bin)
+            energy += magnitude[bin] * magnitude[bin];
+
+        frameEnergy += energy;
+        auto& floor = bandNoise[band];
+        floor = floorKnown ? juce::jmin (energy, floor * noiseRise) : energy;
+        levels[band] = std::log1p (energy / (floorMargin * juce::jmax (floor, 1.0e-14f)));
+    }
+
+    floorKnown = true;
+
+    // The whole input's quietest frames, in dB of a full-scale sine's frame.
+    const auto frameDb = toDb (frameEnergy / ((float) windowSize * (float) windowSize / 16.0f));
+    fullScaleFloorDb = framesSeen == 0 ? frameDb
+                                       : juce::jmin (frameDb, fullScaleFloorDb + (float) (floorRiseDbPerSecond * hopSize / sampleRate));
+
+    std::copy (fluxes.begin() + 1, fluxes.end(), fluxes.begin());
+    std::copy (std::begin (frameEnds) + 1, std::end (frameEnds), std::begin (frameEnds));
+    fluxes.back() = framesSeen >= pastFrames ? flux() : 0.0f;
+    frameEnds[4] = position;
+    ++framesSeen;
+}
+
+float OnsetDetector::flux() noexcept
+{
+    // Each band's rise over its loudest level in the frames two to four before:
+    // a note's attack counts whole, a trembling tail not at all.
+    const auto numBands = bandNoise.size();
+    float sum = 0.0f;
+
+    for (size_t band = 0; band < numBands; ++band)
+    {
+        auto before = 0.0f;
+
+        for (int ago = 2; ago <= pastFrames; ++ago)
+            before = juce::jmax (before, levels[(size_t) ago * numBands + band]);
+
+        sum += juce::jmax (0.0f, levels[band] - before);
+    }
+
+    return sum;
+}
+
+float OnsetDetector::envelopeAt (juce::int64 sample) const noexcept
+{
+    float energy = 0.0f;
+
+    for (auto n = sample - envelopeLength + 1; n <= sample; ++n)
+        energy += ringAt (n) * ringAt (n);
+
+    return energy;
+}
+
+bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, HeardOnset& onset) noexcept
+{
+    // The flux peaks while the attack lies in the middle half of the frame's window.
+    const auto first = frameEnd - windowSize - hopSize;
+    const auto last = available - 1;
+    const auto backgroundLength = (juce::int64) std::lround (sampleRate * backgroundSeconds);
+    const auto origin = first - backgroundLength - hopSize;
+    const auto length = (int) (last - origin + 1);
+
+    if (origin - envelopeLength < position - (juce::int64) ring.size() || length > (int) scratch.size() / 2)
+        return false;
+
+    // The envelope from origin to last, in the first half of the scratch space.
+    auto* envelope = scratch.data();
+    envelope[0] = envelopeAt (origin);
+
+    for (int i = 1; i < length; ++i)
+    {
+        const auto entering = ringAt (origin + i);
+        const auto leaving = ringAt (origin + i - envelopeLength);
+        envelope[i] = juce::jmax (0.0f, envelope[i - 1] + entering * entering - leaving * leaving);
+    }
+
+    const auto firstIndex = (int) (first - origin);
+    const auto peakIndex = (int) (std::max_element (envelope + firstIndex, envelope + length) - envelope);
+    const auto peak = envelope[peakIndex];
+
+    if (peak <= 0.0f)
+        return false;
+
+    // Back from the peak to where the attack crossed an eighth of it.
+    auto crossing = peakIndex;
+    while (crossing > firstIndex && envelope[crossing - 1] >= crossingShareOfPeak * peak)
+        --crossing;
+
+    // The level before the attack: the median of the envelope over the 10 ms before that crossing.
+    const auto backgroundStart = juce::jmax (0, crossing - (int) backgroundLength);
+    const auto backgroundCount = crossing - backgroundStart;
+    auto background = 0.0f;
+
+    if (backgroundCount > 0)
+    {
+        auto* sorted = scratch.data() + scratch.size() / 2;
+        std::copy (envelope + backgroundStart, envelope + crossing, sorted);
+        std::nth_element (sorted, sorted + backgroundCount / 2, sorted + backgroundCount);
+        background = sorted[backgroundCount / 2];
+    }
+
+    // The attack begins where the envelope was last within 6 dB of that level.
+    auto start = crossing;
+    const auto startLevel = attackOverBackground * background;
+
+    if (startLevel < crossingShareOfPeak * peak)
+        while (start > backgroundStart && envelope[start - 1] > startLevel)
+            --start;
+
+    onset.sample = origin + start;
+    onset.levelDb = toDb (peak / (float) envelopeLength * 2.0f);
+    return true;
+}
+
+float OnsetDetector::typical (const std::array<float, 8>& recent, int count) const noexcept
+{
+    if (count == 0)
+        return 0.0f;
+
+    std::array<float, 8> sorted = recent;
+    std::nth_element (sorted.begin(), sorted.begin() + count / 2, sorted.begin() + count);
+    return sorted[(size_t) count / 2];
+}
+
+bool OnsetDetector::offer (const Candidate& candidate, HeardOnset& found) noexcept
+{
+    // Too quiet beside the recent notes, or barely above the room's noise: no note.
+    if (numRecent > 0 && candidate.onset.levelDb < typical (recentLevels, numRecent) - quieterThanNotesDb)
+        return false;
+
+    if (candidate.onset.levelDb < fullScaleFloorDb + aboveNoiseDb)
+        return false;
+
+    // Two onsets closer than the shortest gap are one note: the stronger rise stands.
+    if (hasPending && candidate.onset.sample - pending.onset.sample < minimumGap)
+    {
+        if (candidate.flux > pending.flux)
+            pending = candidate;
+
+        return false;
+    }
+
+    const bool released = hasPending;
+
+    if (released)
+    {
+        found = pending.onset;
+        remember (pending);
+    }
+
+    pending = candidate;
+    hasPending = true;
+    return released;
+}
+
+void OnsetDetector::remember (const Candidate& note) noexcept
+{
+    recentFluxes[(size_t) newestRecent] = note.flux;
+    recentLevels[(size_t) newestRecent] = note.onset.levelDb;
+    newestRecent = (newestRecent + 1) % (int) recentFluxes.size();
+    numRecent = juce::jmin (numRecent + 1, (int) recentFluxes.size());
+}
+
+bool OnsetDetector::release (HeardOnset& found) noexcept
+{
+    // A pending note is decided once no later onset within the gap can still be found.
+    if (! hasPending || position - pending.onset.sample < minimumGap + windowSize * 2 + hopSize * 3)
+        return false;
+
+    found = pending.onset;
+    remember (pending);
+    hasPending = false;
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "CommandLineOptions.h"
+#include "engine/PracticeSettings.h"
+
+#include <juce_core/juce_core.h>
+
+class MetronomeProcessor;
+
+/**
+    The flags that say which click track tocksley-cli plays (tempo, meter,
+    subdivision, accent, sound, gain, rate, block, the practice features, the
+    seed and own sounds), read the same way for every command that plays one.
+*/
+struct RenderFlags
+{
+    float bpm = 120.0f;
+    int beatsPerBar = 4;
+    int beatValueIndex = 1;
+    int subdivisionIndex = 1;
+    bool accent = false;
+    int sound = 0;
+    float gain = 1.0f;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    double seconds = 10.0;
+
+    PracticeSettings practice;
+    juce::uint32 seed = 1;
+    juce::File accentFile, clickFile;
+
+    /** Every flag read here. */
+    static juce::StringArray names();
+
+    /** Reads them; throws CommandLineOptions::Error for a value render would refuse. */
+    static RenderFlags read (const CommandLineOptions&);
+
+    /** Prepares the engine at the flags' rate and block with the given number of
+        inputs, sets it up as they say and presses START; throws for a sound
+        file that cannot be played. */
+    void configure (MetronomeProcessor&, int numInputs) const;
+};
