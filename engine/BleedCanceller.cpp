@@ -11,7 +11,7 @@ namespace
 
     // A part of the response is subtracted in full only once its shape stands
     // out this far (in energy) from the uncertainty the notes leave in it.
-    constexpr float trustMargin = 2.0f;
+    constexpr float trustMargin = 1.0f;
 
     constexpr float quietest = 1.0e-4f;   // clicks played softer than -80 dB teach nothing
 }

@@ -17,12 +17,15 @@ namespace
 
     constexpr float smallestFlux = 3.0f;          // summed over the bands: a clear rise in a few of them
     constexpr float fluxShareOfNotes = 0.2f;      // of the recent notes' typical rise
-    constexpr float quieterThanNotesDb = 25.0f;   // a note may be this much softer than the recent ones
+    constexpr float quieterThanNotesDb = 18.0f;   // a note may be this much softer than the recent ones
     constexpr float aboveNoiseDb = 12.0f;
 
-    // The attack starts where the envelope rises 6 dB over the level before it.
-    constexpr float attackOverBackground = 4.0f;
-    constexpr float crossingShareOfPeak = 0.125f;
+    // An attack rises at least 6 dB over the sound before it within 2 ms; it starts
+    // where it first stands 6 dB clear of that sound.
+    constexpr double attackSeconds = 0.002;
+    constexpr float smallestJump = 2.0f;
+    constexpr float clearOfBackground = 2.0f;
+    constexpr double holdSeconds = 0.02;
 
     constexpr double minimumGapSeconds = 0.025;
     constexpr double backgroundSeconds = 0.010;
@@ -85,10 +88,10 @@ void OnsetDetector::prepare (double rate)
     ringMask = (juce::int64) ring.size() - 1;
     hop.assign ((size_t) hopSize, 0.0f);
     highPassCoefficient = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 100.0 / rate);
-    envelopeLength = juce::jmax (4, (int) std::lround (rate * 0.0003));
+    holdDecay = (float) std::exp (-1.0 / (holdSeconds * rate));
     minimumGap = (int) std::lround (rate * minimumGapSeconds);
     // Room for the envelope over a refinement's span, and as much again for sorting part of it.
-    scratch.assign ((size_t) (2 * (windowSize + 6 * hopSize + (int) (rate * backgroundSeconds) + envelopeLength + 64)), 0.0f);
+    scratch.assign ((size_t) (2 * (windowSize + 6 * hopSize + (int) (rate * backgroundSeconds) + 64)), 0.0f);
 
     reset (0);
 }
@@ -177,6 +180,7 @@ void OnsetDetector::analyseHop() noexcept
 
     // The whole input's quietest frames, in dB of a full-scale sine's frame.
     const auto frameDb = toDb (frameEnergy / ((float) windowSize * (float) windowSize / 16.0f));
+    noiseFloorEnergy = std::pow (10.0f, fullScaleFloorDb / 10.0f) * 0.5f;
     fullScaleFloorDb = framesSeen == 0 ? frameDb
                                        : juce::jmin (frameDb, fullScaleFloorDb + (float) (floorRiseDbPerSecond * hopSize / sampleRate));
 
@@ -207,74 +211,68 @@ float OnsetDetector::flux() noexcept
     return sum;
 }
 
-float OnsetDetector::envelopeAt (juce::int64 sample) const noexcept
-{
-    float energy = 0.0f;
-
-    for (auto n = sample - envelopeLength + 1; n <= sample; ++n)
-        energy += ringAt (n) * ringAt (n);
-
-    return energy;
-}
-
 bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, HeardOnset& onset) noexcept
 {
     // The flux peaks while the attack lies in the middle half of the frame's window.
     const auto first = frameEnd - windowSize - hopSize;
     const auto last = available - 1;
-    const auto backgroundLength = (juce::int64) std::lround (sampleRate * backgroundSeconds);
-    const auto origin = first - backgroundLength - hopSize;
+    const auto lead = (juce::int64) std::lround (sampleRate * backgroundSeconds);
+    const auto origin = first - lead;
     const auto length = (int) (last - origin + 1);
+    const auto ahead = (int) std::lround (sampleRate * attackSeconds);
 
-    if (origin - envelopeLength < position - (juce::int64) ring.size() || length > (int) scratch.size() / 2)
+    if (origin < position - (juce::int64) ring.size() || 2 * length > (int) scratch.size())
         return false;
 
-    // The envelope from origin to last, in the first half of the scratch space.
-    auto* envelope = scratch.data();
-    envelope[0] = envelopeAt (origin);
+    // The amplitude and an envelope that holds it through a low tone's cycles.
+    auto* amplitude = scratch.data();
+    auto* held = scratch.data() + length;
+    auto envelope = 0.0f;
 
-    for (int i = 1; i < length; ++i)
+    for (int i = 0; i < length; ++i)
     {
-        const auto entering = ringAt (origin + i);
-        const auto leaving = ringAt (origin + i - envelopeLength);
-        envelope[i] = juce::jmax (0.0f, envelope[i - 1] + entering * entering - leaving * leaving);
+        amplitude[i] = std::abs (ringAt (origin + i));
+        envelope = juce::jmax (amplitude[i], envelope * holdDecay);
+        held[i] = envelope;
     }
 
-    const auto firstIndex = (int) (first - origin);
-    const auto peakIndex = (int) (std::max_element (envelope + firstIndex, envelope + length) - envelope);
-    const auto peak = envelope[peakIndex];
+    // The attack: where the next couple of milliseconds rise furthest over the envelope before them.
+    const auto floor = std::sqrt (noiseFloorEnergy) + 1.0e-9f;
+    auto bestJump = 0.0f;
+    auto attack = -1;
 
-    if (peak <= 0.0f)
+    for (auto i = (int) (first - origin); i + ahead < length; ++i)
+    {
+        const auto before = juce::jmax (held[i - 1], floor);
+        const auto after = *std::max_element (amplitude + i, amplitude + i + ahead);
+
+        if (after > bestJump * before)
+        {
+            bestJump = after / before;
+            attack = i;
+        }
+    }
+
+    if (attack < 0 || bestJump < smallestJump)
         return false;
 
-    // Back from the peak to where the attack crossed an eighth of it.
-    auto crossing = peakIndex;
-    while (crossing > firstIndex && envelope[crossing - 1] >= crossingShareOfPeak * peak)
-        --crossing;
+    // The note starts in the half-cycle whose peak first stands clear of the sound before it.
+    const auto background = juce::jmax (held[attack - 1], floor);
+    const auto peak = *std::max_element (amplitude + attack, amplitude + juce::jmin (length, attack + ahead * 3));
+    const auto threshold = juce::jmin (clearOfBackground * background, std::sqrt (background * peak));
+    auto crossing = attack;
 
-    // The level before the attack: the median of the envelope over the 10 ms before that crossing.
-    const auto backgroundStart = juce::jmax (0, crossing - (int) backgroundLength);
-    const auto backgroundCount = crossing - backgroundStart;
-    auto background = 0.0f;
+    while (crossing + 1 < length && amplitude[crossing] < threshold)
+        ++crossing;
 
-    if (backgroundCount > 0)
-    {
-        auto* sorted = scratch.data() + scratch.size() / 2;
-        std::copy (envelope + backgroundStart, envelope + crossing, sorted);
-        std::nth_element (sorted, sorted + backgroundCount / 2, sorted + backgroundCount);
-        background = sorted[backgroundCount / 2];
-    }
-
-    // The attack begins where the envelope was last within 6 dB of that level.
+    const auto sign = ringAt (origin + crossing) >= 0.0f;
     auto start = crossing;
-    const auto startLevel = attackOverBackground * background;
 
-    if (startLevel < crossingShareOfPeak * peak)
-        while (start > backgroundStart && envelope[start - 1] > startLevel)
-            --start;
+    while (start > attack - ahead && start > 1 && (ringAt (origin + start - 1) >= 0.0f) == sign && amplitude[start - 1] > 0.0f)
+        --start;
 
     onset.sample = origin + start;
-    onset.levelDb = toDb (peak / (float) envelopeLength * 2.0f);
+    onset.levelDb = toDb (juce::jmax (peak * peak - background * background, 1.0e-12f) * 2.0f);
     return true;
 }
 

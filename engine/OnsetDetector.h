@@ -15,15 +15,17 @@
     each taken relative to its own noise floor and compressed, and the rises
     of the bands against the loudest of the few frames before summed. A peak of
     that flux that stands out from the recent notes' peaks, whose sound is no
-    more than 25 dB below the recent notes, is a note; two notes are at least
+    more than 18 dB below the recent notes, is a note; two notes are at least
     25 ms apart, the stronger rise kept. Percussive and pitched notes alike
     (a new pitch rises in bands the old one did not fill); a legato line that
     glides from note to note rises little and may give fewer onsets.
 
     The flux says where a note is to within a window; its start is then found
-    in the waveform itself: on a 0.3 ms energy envelope of the input above
-    100 Hz, the last point before the attack where the envelope was still
-    within 6 dB of the level before it.
+    in the waveform itself (above 100 Hz): the attack is where the next 2 ms
+    rise furthest over an envelope that holds the sound before it, and the
+    note starts with the half-cycle whose peak first stands 6 dB clear of that
+    sound. A note's level is what it adds to the sound before it, so that
+    the rest of the click's sound on a ringing note does not count as loud.
 
     prepare() allocates; process() allocates nothing and is for the audio thread.
 */
@@ -56,7 +58,6 @@ private:
     void analyseHop() noexcept;
     float flux() noexcept;
     bool refine (juce::int64 frameEnd, juce::int64 available, HeardOnset&) noexcept;
-    float envelopeAt (juce::int64 sample) const noexcept;
     float ringAt (juce::int64 sample) const noexcept    { return ring[(size_t) (sample & ringMask)]; }
     bool offer (const Candidate&, HeardOnset& found) noexcept;
     bool release (HeardOnset& found) noexcept;
@@ -72,7 +73,8 @@ private:
     juce::int64 ringMask = 0;
     juce::int64 position = 0;       // the next sample's index
     float highPassCoefficient = 0.0f, previousInput = 0.0f, previousOutput = 0.0f;
-    int envelopeLength = 16;
+    float holdDecay = 0.999f;
+    float noiseFloorEnergy = 0.0f;
 
     std::vector<float> hop;
     int filled = 0;
