@@ -15,7 +15,8 @@ the offset of the note with which the click came back.
             vibraphone, pizzicato strings, banjo, koto, electric piano), and
             plucked (Karplus-Strong) and struck (modal) notes made here;
             each sample starts where it first comes within 40 dB of its
-            peak, which is where its note is said to begin
+            peak, which is where its note is said to begin; a pitched note
+            is damped as the next begins, as a line played on one string
   offsets   drawn from a normal distribution of a mean from -30 to +30 ms and
             a spread from 3 to 20 ms; a player rests on some ticks, plays an
             extra note between ticks on others, and in the silent bars of the
@@ -51,9 +52,10 @@ RATES = (44100, 48000)
 ONSET_SHARE = 0.01     # a note begins where it first comes within 40 dB of its peak
 
 # General MIDI programs with a clear attack: piano, electric piano, harp,
-# marimba, vibraphone, xylophone, nylon and steel guitars, pizzicato, banjo, koto, bass.
+# marimba, vibraphone, xylophone, nylon and steel guitars, banjo, koto, bass (the soundfonts' pizzicato
+# swells over 50 ms: a bowed sound more than a plucked one).
 PROGRAMS = {"piano": 0, "epiano": 4, "harp": 46, "marimba": 12, "vibes": 11, "xylophone": 13, "nylon": 24,
-            "steel": 25, "pizzicato": 45, "banjo": 105, "koto": 107, "bass": 33}
+            "steel": 25, "banjo": 105, "koto": 107, "bass": 33}
 DRUM_WORDS = {"kick": ("kick", "bassdrum", "bass drum", "bd"), "snare": ("snare",), "clap": ("clap",),
               "hat": ("hat", "hh"), "tom": ("tom",), "bongo": ("bongo", "conga", "perc")}
 
@@ -341,9 +343,17 @@ def make_take(index, out, cli, master, seconds, workdir):
             if extra < total:
                 extras.append(extra)
 
+    # A pitched note is damped as the next one starts (a line played on one string or bar);
+    # drums ring as they do.
     velocity = lambda: 10 ** (rng.uniform(-2, 2) / 20)
-    for at in [n["sample"] for n in notes] + extras:
+    starts = sorted([n["sample"] for n in notes] + extras)
+    damp = int(0.01 * rate)
+    for i, at in enumerate(starts):
         sample = rng.choice(samples) * velocity()
+        if family != "drums" and i + 1 < len(starts):
+            sample = sample[:starts[i + 1] - at + damp].copy()
+            tail = min(damp, len(sample))
+            sample[len(sample) - tail:] *= np.linspace(1, 0, tail)
         end = min(len(player), at + len(sample))
         player[at:end] += sample[:end - at]
     player = player[:total]

@@ -28,7 +28,7 @@ namespace
     constexpr double holdSeconds = 0.02;
 
     constexpr double minimumGapSeconds = 0.025;
-    constexpr double backgroundSeconds = 0.010;
+    constexpr double backgroundSeconds = 0.040;   // how far back a slow attack may have begun
 
     float toDb (float power) noexcept   { return 10.0f * std::log10 (juce::jmax (power, 1.0e-12f)); }
 }
@@ -256,11 +256,32 @@ bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, HeardOn
     if (attack < 0 || bestJump < smallestJump)
         return false;
 
-    // The note starts in the half-cycle whose peak first stands clear of the sound before it.
-    const auto background = juce::jmax (held[attack - 1], floor);
+    // The sound before the note: back from the attack down the note's own rise, however soft its
+    // beginning, to the valley before it, where an earlier sound (a click's rest, a note's tail) fades.
+    const auto valleyWindow = juce::jmax (2, ahead);
+    auto quietest = attack;
+
+    for (;;)
+    {
+        const auto from = juce::jmax (1, quietest - valleyWindow);
+
+        if (from >= quietest)
+            break;
+
+        const auto lower = (int) (std::min_element (held + from, held + quietest) - held);
+
+        if (held[lower] >= 0.95f * held[quietest])
+            break;
+
+        quietest = lower;
+    }
+
+    const auto background = juce::jmax (held[quietest], floor);
     const auto peak = *std::max_element (amplitude + attack, amplitude + juce::jmin (length, attack + ahead * 3));
+
+    // The note starts in the half-cycle whose peak first stands clear of that sound.
     const auto threshold = juce::jmin (clearOfBackground * background, std::sqrt (background * peak));
-    auto crossing = attack;
+    auto crossing = quietest;
 
     while (crossing + 1 < length && amplitude[crossing] < threshold)
         ++crossing;
@@ -268,7 +289,7 @@ bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, HeardOn
     const auto sign = ringAt (origin + crossing) >= 0.0f;
     auto start = crossing;
 
-    while (start > attack - ahead && start > 1 && (ringAt (origin + start - 1) >= 0.0f) == sign && amplitude[start - 1] > 0.0f)
+    while (start > quietest && start > 1 && (ringAt (origin + start - 1) >= 0.0f) == sign && amplitude[start - 1] > 0.0f)
         --start;
 
     onset.sample = origin + start;

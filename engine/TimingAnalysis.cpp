@@ -12,6 +12,11 @@ namespace
     constexpr float sameLevelDb = 3.0f;
     constexpr float quieterThanNotesDb = 4.0f;
 
+    // Where the click's own sound arrives once the round trip is taken off: on its
+    // tick, or a little after it (the way from the speaker to the microphone).
+    constexpr double clickPlaceFromMs = -1.5, clickPlaceToMs = 4.0;
+    constexpr float clickQuieterThanNotesDb = 5.0f;
+
     struct Mean
     {
         void add (double x) noexcept    { ++count; sum += x; sumSquares += x * x; }
@@ -197,8 +202,9 @@ void TimingAnalysis::markRepeats (size_t onsetIndex)
 
 std::vector<bool> TimingAnalysis::findClickSound() const
 {
-    // Exact repeats are the click's own sound when they are quieter than the
-    // player's notes, or when there are no other notes to compare them with.
+    // The click's own sound is quieter than the player's notes by 6 dB or more. An onset
+    // at its place on a sounding tick, that much quieter than the notes, is the click;
+    // so are exact repeats that are quieter than the notes, or all there is.
     std::vector<float> levels;
 
     for (const auto& onset : onsets)
@@ -216,8 +222,20 @@ std::vector<bool> TimingAnalysis::findClickSound() const
     std::vector<bool> isClick (onsets.size(), false);
 
     for (size_t i = 0; i < onsets.size(); ++i)
-        if (const auto& onset = onsets[i]; onset.status == Status::matched && onset.repeatsExactly)
+    {
+        const auto& onset = onsets[i];
+
+        if (onset.status != Status::matched || ! ticks[onset.tick].sounds)
+            continue;
+
+        const auto offset = offsetMs (onset);
+        const auto atClickPlace = offset >= clickPlaceFromMs && offset <= clickPlaceToMs;
+
+        if (onset.repeatsExactly)
             isClick[i] = ! typical || onset.heard.levelDb <= *typical - quieterThanNotesDb;
+        else if (atClickPlace && typical)
+            isClick[i] = onset.heard.levelDb <= *typical - clickQuieterThanNotesDb;
+    }
 
     return isClick;
 }
