@@ -26,8 +26,10 @@ namespace
     constexpr float smallestJump = 2.0f;
     constexpr float clearOfBackground = 2.0f;
     constexpr double holdSeconds = 0.02;
+    constexpr double burstSeconds = 0.012;
+    constexpr int maxBursts = 3;
 
-    constexpr double minimumGapSeconds = 0.025;
+    constexpr double minimumGapSeconds = 0.045;
     constexpr double backgroundSeconds = 0.040;   // how far back a slow attack may have begun
 
     float toDb (float power) noexcept   { return 10.0f * std::log10 (juce::jmax (power, 1.0e-12f)); }
@@ -91,7 +93,7 @@ void OnsetDetector::prepare (double rate)
     holdDecay = (float) std::exp (-1.0 / (holdSeconds * rate));
     minimumGap = (int) std::lround (rate * minimumGapSeconds);
     // Room for the envelope over a refinement's span, and as much again for sorting part of it.
-    scratch.assign ((size_t) (2 * (windowSize + 6 * hopSize + (int) (rate * backgroundSeconds) + 64)), 0.0f);
+    scratch.assign ((size_t) (4 * (windowSize + 6 * hopSize + (int) (rate * backgroundSeconds) + 64)), 0.0f);
 
     reset (0);
 }
@@ -140,7 +142,7 @@ bool OnsetDetector::process (float sample, HeardOnset& found) noexcept
             Candidate candidate;
             candidate.flux = middle;
 
-            if (refine (frameEnds[2], position, candidate.onset))
+            if (refine (frameEnds[2], position, risingBands[2], candidate.onset))
                 return offer (candidate, found) || release (found);
         }
     }
@@ -185,18 +187,20 @@ void OnsetDetector::analyseHop() noexcept
                                        : juce::jmin (frameDb, fullScaleFloorDb + (float) (floorRiseDbPerSecond * hopSize / sampleRate));
 
     std::copy (fluxes.begin() + 1, fluxes.end(), fluxes.begin());
+    std::copy (risingBands.begin() + 1, risingBands.end(), risingBands.begin());
     std::copy (std::begin (frameEnds) + 1, std::end (frameEnds), std::begin (frameEnds));
-    fluxes.back() = framesSeen >= pastFrames ? flux() : 0.0f;
+    fluxes.back() = framesSeen >= pastFrames ? flux (risingBands.back()) : 0.0f;
     frameEnds[4] = position;
     ++framesSeen;
 }
 
-float OnsetDetector::flux() noexcept
+float OnsetDetector::flux (int& risingBand) noexcept
 {
     // Each band's rise over its loudest level in the frames two to four before:
     // a note's attack counts whole, a trembling tail not at all.
     const auto numBands = bandNoise.size();
-    float sum = 0.0f;
+    float sum = 0.0f, largest = 0.0f;
+    risingBand = 0;
 
     for (size_t band = 0; band < numBands; ++band)
     {
@@ -205,33 +209,94 @@ float OnsetDetector::flux() noexcept
         for (int ago = 2; ago <= pastFrames; ++ago)
             before = juce::jmax (before, levels[(size_t) ago * numBands + band]);
 
-        sum += juce::jmax (0.0f, levels[band] - before);
+        const auto rise = juce::jmax (0.0f, levels[band] - before);
+        sum += rise;
+
+        if (rise > largest)
+        {
+            largest = rise;
+            risingBand = (int) band;
+        }
     }
 
     return sum;
 }
 
-bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, HeardOnset& onset) noexcept
+bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, int band, HeardOnset& onset) noexcept
 {
     // The flux peaks while the attack lies in the middle half of the frame's window.
     const auto first = frameEnd - windowSize - hopSize;
     const auto last = available - 1;
-    const auto lead = (juce::int64) std::lround (sampleRate * backgroundSeconds);
-    const auto origin = first - lead;
+    const auto origin = first - (juce::int64) std::lround (sampleRate * backgroundSeconds);
     const auto length = (int) (last - origin + 1);
-    const auto ahead = (int) std::lround (sampleRate * attackSeconds);
 
-    if (origin < position - (juce::int64) ring.size() || 2 * length > (int) scratch.size())
+    if (origin < position - (juce::int64) ring.size() || 4 * length > (int) scratch.size())
         return false;
 
-    // The amplitude and an envelope that holds it through a low tone's cycles.
-    auto* amplitude = scratch.data();
-    auto* held = scratch.data() + length;
-    auto envelope = 0.0f;
+    auto* signal = scratch.data();
 
     for (int i = 0; i < length; ++i)
+        signal[i] = ringAt (origin + i);
+
+    if (findStart (length, (int) (first - origin), onset))
     {
-        amplitude[i] = std::abs (ringAt (origin + i));
+        onset.sample += origin;
+        return true;
+    }
+
+    // No rise in the whole sound: a new note as loud as the one it follows. Its
+    // start is found in the band where the spectrum rose most, filtered both ways
+    // so that the filter moves nothing in time.
+    bandPass (signal, length, band);
+
+    if (! findStart (length, (int) (first - origin), onset))
+        return false;
+
+    onset.sample += origin;
+    return true;
+}
+
+void OnsetDetector::bandPass (float* signal, int length, int band) const noexcept
+{
+    const auto binHz = sampleRate / windowSize;
+    const auto low = juce::jmax (lowestBandHz, firstBinOfBand[(size_t) band] * binHz);
+    const auto high = juce::jmax (low * 1.26, firstBinOfBand[(size_t) band + 1] * binHz);
+    const auto centre = std::sqrt (low * high);
+    const auto q = juce::jlimit (1.0, 4.0, centre / (high - low));
+    const auto w = 2.0 * juce::MathConstants<double>::pi * centre / sampleRate;
+    const auto alpha = std::sin (w) / (2.0 * q);
+    const auto a0 = 1.0 + alpha;
+    const auto b0 = (float) (alpha / a0), a1 = (float) (-2.0 * std::cos (w) / a0), a2 = (float) ((1.0 - alpha) / a0);
+
+    const auto pass = [&] (int from, int to, int step)
+    {
+        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+
+        for (auto i = from; i != to; i += step)
+        {
+            const auto x = signal[i];
+            const auto y = b0 * (x - x2) - a1 * y1 - a2 * y2;
+            x2 = x1; x1 = x; y2 = y1; y1 = y;
+            signal[i] = y;
+        }
+    };
+
+    pass (0, length, 1);
+    pass (length - 1, -1, -1);
+}
+
+bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) noexcept
+{
+    const auto* signal = scratch.data();
+    auto* amplitude = scratch.data() + length;
+    auto* held = scratch.data() + 2 * length;
+    const auto ahead = (int) std::lround (sampleRate * attackSeconds);
+    auto envelope = 0.0f;
+
+    // The amplitude and an envelope that holds it through a low tone's cycles.
+    for (int i = 0; i < length; ++i)
+    {
+        amplitude[i] = std::abs (signal[i]);
         envelope = juce::jmax (amplitude[i], envelope * holdDecay);
         held[i] = envelope;
     }
@@ -241,7 +306,7 @@ bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, HeardOn
     auto bestJump = 0.0f;
     auto attack = -1;
 
-    for (auto i = (int) (first - origin); i + ahead < length; ++i)
+    for (auto i = juce::jmax (1, firstIndex); i + ahead < length; ++i)
     {
         const auto before = juce::jmax (held[i - 1], floor);
         const auto after = *std::max_element (amplitude + i, amplitude + i + ahead);
@@ -256,28 +321,47 @@ bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, HeardOn
     if (attack < 0 || bestJump < smallestJump)
         return false;
 
-    // The sound before the note: back from the attack down the note's own rise, however soft its
-    // beginning, to the valley before it, where an earlier sound (a click's rest, a note's tail) fades.
-    const auto valleyWindow = juce::jmax (2, ahead);
+    const auto peak = *std::max_element (amplitude + attack, amplitude + juce::jmin (length, attack + ahead * 3));
+    const auto burstWindow = (int) std::lround (sampleRate * burstSeconds);
     auto quietest = attack;
 
-    for (;;)
+    for (int extension = 0;; ++extension)
     {
-        const auto from = juce::jmax (1, quietest - valleyWindow);
+        // The sound before the note: back from the attack down the note's own rise, however
+        // soft its beginning, to the valley before it, where an earlier sound fades.
+        for (;;)
+        {
+            const auto from = juce::jmax (1, quietest - ahead);
 
-        if (from >= quietest)
+            if (from >= quietest)
+                break;
+
+            const auto lower = (int) (std::min_element (held + from, held + quietest) - held);
+
+            if (held[lower] >= 0.95f * held[quietest])
+                break;
+
+            quietest = lower;
+        }
+
+        // A note of several bursts (a clap) begins with the first: a burst just before the
+        // valley, within 12 dB of the note's peak and standing clear of what was before it,
+        // is the note's own.
+        const auto from = juce::jmax (1, quietest - burstWindow);
+
+        if (extension == maxBursts || from >= quietest)
             break;
 
-        const auto lower = (int) (std::min_element (held + from, held + quietest) - held);
+        const auto earlier = (int) (std::max_element (amplitude + from, amplitude + quietest) - amplitude);
+        const auto beforeIt = *std::min_element (held + juce::jmax (1, from - burstWindow), held + from);
 
-        if (held[lower] >= 0.95f * held[quietest])
+        if (amplitude[earlier] < peak * 0.25f || amplitude[earlier] < clearOfBackground * juce::jmax (beforeIt, floor))
             break;
 
-        quietest = lower;
+        quietest = earlier;
     }
 
     const auto background = juce::jmax (held[quietest], floor);
-    const auto peak = *std::max_element (amplitude + attack, amplitude + juce::jmin (length, attack + ahead * 3));
 
     // The note starts in the half-cycle whose peak first stands clear of that sound.
     const auto threshold = juce::jmin (clearOfBackground * background, std::sqrt (background * peak));
@@ -286,13 +370,13 @@ bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, HeardOn
     while (crossing + 1 < length && amplitude[crossing] < threshold)
         ++crossing;
 
-    const auto sign = ringAt (origin + crossing) >= 0.0f;
+    const auto sign = signal[crossing] >= 0.0f;
     auto start = crossing;
 
-    while (start > quietest && start > 1 && (ringAt (origin + start - 1) >= 0.0f) == sign && amplitude[start - 1] > 0.0f)
+    while (start > quietest && start > 1 && (signal[start - 1] >= 0.0f) == sign && amplitude[start - 1] > 0.0f)
         --start;
 
-    onset.sample = origin + start;
+    onset.sample = start;
     onset.levelDb = toDb (juce::jmax (peak * peak - background * background, 1.0e-12f) * 2.0f);
     return true;
 }

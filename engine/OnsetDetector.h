@@ -16,7 +16,7 @@
     of the bands against the loudest of the few frames before summed. A peak of
     that flux that stands out from the recent notes' peaks, whose sound is no
     more than 18 dB below the recent notes, is a note; two notes are at least
-    25 ms apart, the stronger rise kept. Percussive and pitched notes alike
+    45 ms apart, the stronger rise kept. Percussive and pitched notes alike
     (a new pitch rises in bands the old one did not fill); a legato line that
     glides from note to note rises little and may give fewer onsets.
 
@@ -24,7 +24,9 @@
     in the waveform itself (above 100 Hz): the attack is where the next 2 ms
     rise furthest over an envelope that holds the sound before it, and the
     note starts with the half-cycle whose peak first stands 6 dB clear of that
-    sound. A note's level is what it adds to the sound before it, so that
+    sound; a note of several bursts (a clap) starts with the first. A new note
+    no louder than the one it follows is timed the same way in the band where
+    the spectrum rose most. A note's level is what it adds to the sound before it, so that
     the rest of the click's sound on a ringing note does not count as loud.
 
     prepare() allocates; process() allocates nothing and is for the audio thread.
@@ -56,8 +58,10 @@ private:
     };
 
     void analyseHop() noexcept;
-    float flux() noexcept;
-    bool refine (juce::int64 frameEnd, juce::int64 available, HeardOnset&) noexcept;
+    float flux (int& risingBand) noexcept;
+    bool refine (juce::int64 frameEnd, juce::int64 available, int band, HeardOnset&) noexcept;
+    bool findStart (int length, int firstIndex, HeardOnset&) noexcept;
+    void bandPass (float* signal, int length, int band) const noexcept;
     float ringAt (juce::int64 sample) const noexcept    { return ring[(size_t) (sample & ringMask)]; }
     bool offer (const Candidate&, HeardOnset& found) noexcept;
     bool release (HeardOnset& found) noexcept;
@@ -88,6 +92,7 @@ private:
 
     // Peak picking: the flux of the last frames, the newest last.
     std::array<float, 5> fluxes {};
+    std::array<int, 5> risingBands {};
     int framesSeen = 0;
     juce::int64 frameEnds[5] {};
 
