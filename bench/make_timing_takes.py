@@ -15,7 +15,9 @@ the offset of the note with which the click came back.
             vibraphone, pizzicato strings, banjo, koto, electric piano), and
             plucked (Karplus-Strong) and struck (modal) notes made here;
             each sample starts where it first comes within 40 dB of its
-            peak, which is where its note is said to begin; a pitched note
+            peak, which is where its note is said to begin (a note that
+            takes more than 1.5 ms from there to -20 dB is not used: it has
+            no one place where it begins); a pitched note
             is damped as the next begins, as a line played on one string
   offsets   drawn from a normal distribution of a mean from -30 to +30 ms and
             a spread from 3 to 20 ms; a player rests on some ticks, plays an
@@ -67,11 +69,15 @@ def decode(path, rate):
 
 
 def trimmed(samples, rate, longest=1.5):
-    """The sample from where it first comes within 40 dB of its peak, faded out after `longest` seconds."""
+    """The sample from where it first comes within 40 dB of its peak, faded out after `longest` seconds;
+    none for a sound without a clear attack (more than 1.5 ms from -40 to -20 dB of its peak: a
+    soundfont note that creeps in, which has no one place where it begins)."""
     peak = np.abs(samples).max()
     if peak <= 0:
         return None
     start = int(np.argmax(np.abs(samples) > ONSET_SHARE * peak))
+    if np.argmax(np.abs(samples) > 0.1 * peak) - start > 0.0015 * rate:
+        return None
     out = samples[start:start + int(longest * rate)].copy()
     fade = min(len(out), int(0.05 * rate))
     out[len(out) - fade:] *= np.linspace(1, 0, fade)
@@ -133,7 +139,7 @@ def midi_file(path, program, pitches):
 
 
 def soundfont_samples(rng, rate, instrument, workdir):
-    pitches = sorted(rng.sample(range(48, 77), 4))
+    pitches = sorted(rng.sample(range(40, 84), 12))
     mid, raw = os.path.join(workdir, "notes.mid"), os.path.join(workdir, "notes.raw")
     midi_file(mid, PROGRAMS[instrument], pitches)
     subprocess.run(["fluidsynth", "-ni", "-q", "-g", "0.6", "-r", str(rate), "-O", "float", "-T", "raw", "-F", raw,
@@ -145,7 +151,7 @@ def soundfont_samples(rng, rate, instrument, workdir):
         sample = trimmed(audio[start:start + int(1.9 * rate)], rate)
         if sample is not None:
             out.append(sample)
-    return out
+    return out[:4]
 
 
 def plucked_samples(rng, rate):
@@ -295,6 +301,12 @@ def make_take(index, out, cli, master, seconds, workdir):
         instrument, samples = "karplus-strong", plucked_samples(rng, rate)
     else:
         instrument, samples = "modal bar", struck_samples(rng, rate)
+    for _ in range(20):
+        if samples:
+            break
+        # Every note this instrument gave creeps in: another instrument of the family.
+        instrument = rng.choice(list(PROGRAMS))
+        samples = soundfont_samples(rng, rate, instrument, workdir)
     if not samples:
         raise RuntimeError(f"take {index}: no samples for {instrument}")
 
