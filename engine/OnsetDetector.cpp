@@ -12,8 +12,9 @@ namespace
     // A band's level counts from four times its noise floor: the floor's own flutter is no rise.
     constexpr float floorMargin = 4.0f;
 
-    // The floor follows a band's quietest moments, rising by at most 6 dB a second.
-    constexpr double floorRiseDbPerSecond = 6.0;
+    // The floor follows a band's quietest moments, rising by at most 1 dB a second:
+    // a note that rings on is no noise, however long it rings.
+    constexpr double floorRiseDbPerSecond = 1.0;
 
     constexpr float smallestFlux = 3.0f;          // summed over the bands: a clear rise in a few of them
     constexpr float fluxShareOfNotes = 0.2f;      // of the recent notes' typical rise
