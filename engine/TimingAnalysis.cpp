@@ -6,11 +6,11 @@
 
 namespace
 {
-    // The click's own sound repeats to within a few samples of the same place;
-    // a player's notes, even a steady player's, spread over milliseconds.
-    constexpr juce::int64 sameDistanceSamples = 4;
+    // The click's own sound comes back at the same distance after each click and at
+    // the same level; quieter than the player's notes, such repeats are the click.
+    constexpr double sameDistanceMs = 1.5;
     constexpr float sameLevelDb = 3.0f;
-    constexpr float quieterThanNotesDb = 4.0f;
+    constexpr float quieterThanNotesDb = 6.0f;
 
     // Where the click's own sound arrives once the round trip is taken off: on its
     // tick, or a little after it (the way from the speaker to the microphone).
@@ -94,6 +94,8 @@ void TimingAnalysis::matchPending (bool final)
 
         if (onsets[firstPending].status == Status::matched)
             assign (firstPending, onsets[firstPending].tick);
+
+        markRepeats (firstPending);
     }
 }
 
@@ -168,34 +170,47 @@ void TimingAnalysis::assign (size_t onsetIndex, size_t tickIndex)
     }
 
     holder = (int) onsetIndex;
-    markRepeats (onsetIndex);
+}
+
+std::optional<juce::int64> TimingAnalysis::distanceAfterClick (const Onset& onset) const
+{
+    // The last sounding tick at or before the onset, once the round trip is taken off.
+    auto after = (size_t) (std::upper_bound (ticks.begin(), ticks.end(), corrected (onset),
+                                             [] (double t, const GridTick& tick) { return t < (double) tick.sample; })
+                           - ticks.begin());
+
+    for (size_t looked = 0; after-- > 0 && looked < 64; ++looked)
+        if (ticks[after].sounds)
+            return onset.heard.sample - ticks[after].sample;
+
+    return {};
 }
 
 void TimingAnalysis::markRepeats (size_t onsetIndex)
 {
     auto& onset = onsets[onsetIndex];
-    const auto& tick = ticks[onset.tick];
 
-    if (! tick.sounds)
+    if (onset.status != Status::matched && onset.status != Status::extra)
         return;
 
-    const auto distance = onset.heard.sample - tick.sample;
+    onset.distanceAfterClick = distanceAfterClick (onset);
 
-    // The click's sound is heard at once or never: the last few dozen notes are enough to look at.
+    if (! onset.distanceAfterClick)
+        return;
+
+    const auto tolerance = sameDistanceMs * sampleRate / 1000.0;
+
+    // The click's sound is heard at once or never: the last few dozen onsets are enough to look at.
     for (size_t i = onsetIndex, looked = 0; i-- > 0 && looked < 64; ++looked)
     {
         auto& other = onsets[i];
 
-        if (other.status != Status::matched || ! ticks[other.tick].sounds)
-            continue;
-
-        const auto otherDistance = other.heard.sample - ticks[other.tick].sample;
-
-        if (std::abs (otherDistance - distance) <= sameDistanceSamples
+        if (other.distanceAfterClick
+            && std::abs ((double) (*other.distanceAfterClick - *onset.distanceAfterClick)) <= tolerance
             && std::abs (other.heard.levelDb - onset.heard.levelDb) <= sameLevelDb)
         {
-            other.repeatsExactly = true;
-            onset.repeatsExactly = true;
+            other.repeats = true;
+            onset.repeats = true;
         }
     }
 }
@@ -204,11 +219,11 @@ std::vector<bool> TimingAnalysis::findClickSound() const
 {
     // The click's own sound is quieter than the player's notes by 6 dB or more. An onset
     // at its place on a sounding tick, that much quieter than the notes, is the click;
-    // so are exact repeats that are quieter than the notes, or all there is.
+    // so are quiet repeats at one distance after the clicks, or repeats that are all there is.
     std::vector<float> levels;
 
     for (const auto& onset : onsets)
-        if (onset.status == Status::matched && ! onset.repeatsExactly)
+        if (onset.status == Status::matched && ! onset.repeats)
             levels.push_back (onset.heard.levelDb);
 
     std::optional<float> typical;
@@ -225,16 +240,21 @@ std::vector<bool> TimingAnalysis::findClickSound() const
     {
         const auto& onset = onsets[i];
 
-        if (onset.status != Status::matched || ! ticks[onset.tick].sounds)
+        if (onset.status != Status::matched && onset.status != Status::extra)
+            continue;
+
+        if (onset.repeats && (! typical || onset.heard.levelDb <= *typical - quieterThanNotesDb))
+        {
+            isClick[i] = true;
+            continue;
+        }
+
+        if (onset.status != Status::matched || ! ticks[onset.tick].sounds || ! typical)
             continue;
 
         const auto offset = offsetMs (onset);
-        const auto atClickPlace = offset >= clickPlaceFromMs && offset <= clickPlaceToMs;
-
-        if (onset.repeatsExactly)
-            isClick[i] = ! typical || onset.heard.levelDb <= *typical - quieterThanNotesDb;
-        else if (atClickPlace && typical)
-            isClick[i] = onset.heard.levelDb <= *typical - clickQuieterThanNotesDb;
+        isClick[i] = offset >= clickPlaceFromMs && offset <= clickPlaceToMs
+                     && onset.heard.levelDb <= *typical - clickQuieterThanNotesDb;
     }
 
     return isClick;
@@ -265,9 +285,10 @@ TimingFigures TimingAnalysis::getFigures() const
 {
     TimingFigures figures;
     const auto notes = getNotes();
+    const auto isClick = findClickSound();
 
-    for (const auto& onset : onsets)
-        figures.extraNotes += onset.status == Status::extra ? 1 : 0;
+    for (size_t i = 0; i < onsets.size(); ++i)
+        figures.extraNotes += onsets[i].status == Status::extra && ! isClick[i] ? 1 : 0;
 
     Mean all, recent;
     std::map<int, Mean> byBeat, byTickInBeat;

@@ -52,8 +52,9 @@ struct TimingFigures
     note; a tick without a note is a rest. Two notes on one tick: the nearer
     stands, the other is extra. What the canceller could not yet take out of
     the input at the start of a run (the first clicks of a sound) shows as
-    quiet onsets at one and the same distance from their ticks, to the sample,
-    which no player repeats: those are the click's own sound, and no notes.
+    onsets 6 dB or more quieter than the notes, where the click's sound
+    arrives or again and again at one distance after the clicks: those are
+    the click's own sound, neither notes nor extra notes.
 
     The same class serves the window and tocksley-cli.
 */
@@ -96,13 +97,15 @@ private:
         HeardOnset heard;
         Status status = Status::pending;
         size_t tick = 0;
-        bool repeatsExactly = false;    // another quiet onset lay at the same distance from its tick
+        std::optional<juce::int64> distanceAfterClick;   // from the last sounding tick before it
+        bool repeats = false;           // another onset as loud lay at the same distance after its click
     };
 
     void matchPending (bool final);
     bool decide (Onset&, bool final);
     void assign (size_t onsetIndex, size_t tickIndex);
     void markRepeats (size_t onsetIndex);
+    std::optional<juce::int64> distanceAfterClick (const Onset&) const;
     std::vector<bool> findClickSound() const;
     double offsetMs (const Onset&) const noexcept;
     double corrected (const Onset& onset) const noexcept    { return (double) onset.heard.sample - roundTrip; }
