@@ -8,9 +8,13 @@ namespace
 {
     // The click's own sound comes back at the same distance after each click and at
     // the same level; quieter than the player's notes, such repeats are the click.
+    // Exact repeats, to a few samples, are the click whatever else is heard, unless
+    // they are as loud as the notes.
     constexpr double sameDistanceMs = 1.5;
+    constexpr juce::int64 exactlySameSamples = 4;
     constexpr float sameLevelDb = 3.0f;
     constexpr float quieterThanNotesDb = 6.0f;
+    constexpr float exactRepeatQuieterDb = 4.0f;
 
     // Where the click's own sound arrives once the round trip is taken off: on its
     // tick, or a little after it (the way from the speaker to the microphone).
@@ -43,7 +47,7 @@ juce::String TimingFigures::describeRecent() const
     if (recentNotes == 0)
         return {};
 
-    const auto ms = juce::String (std::abs (recentMeanMs), 0) + " ms";
+    const auto ms = juce::String (juce::roundToInt (std::abs (recentMeanMs))) + " ms";
 
     if (recentMeanMs < -steadyWithinMs)
         return TRANS ("rushing") + ", " + ms + " " + TRANS ("early");
@@ -205,56 +209,72 @@ void TimingAnalysis::markRepeats (size_t onsetIndex)
     {
         auto& other = onsets[i];
 
-        if (other.distanceAfterClick
-            && std::abs ((double) (*other.distanceAfterClick - *onset.distanceAfterClick)) <= tolerance
-            && std::abs (other.heard.levelDb - onset.heard.levelDb) <= sameLevelDb)
+        if (! other.distanceAfterClick || std::abs (other.heard.levelDb - onset.heard.levelDb) > sameLevelDb)
+            continue;
+
+        const auto apart = std::abs (*other.distanceAfterClick - *onset.distanceAfterClick);
+
+        if ((double) apart <= tolerance)
         {
             other.repeats = true;
             onset.repeats = true;
+        }
+
+        if (apart <= exactlySameSamples)
+        {
+            other.repeatsExactly = true;
+            onset.repeatsExactly = true;
         }
     }
 }
 
 std::vector<bool> TimingAnalysis::findClickSound() const
 {
-    // The click's own sound is quieter than the player's notes by 6 dB or more. An onset
-    // at its place on a sounding tick, that much quieter than the notes, is the click;
-    // so are quiet repeats at one distance after the clicks, or repeats that are all there is.
-    std::vector<float> levels;
+    // The click's own sound is quieter than the player's notes by 6 dB or more: an onset
+    // at its place on a sounding tick, or coming back again and again at one distance
+    // after the clicks, that much quieter than the notes, is the click. Repeats exact to
+    // a few samples, which no player makes, are the click when nothing else is heard.
+    std::vector<float> all, inexact;
 
     for (const auto& onset : onsets)
-        if (onset.status == Status::matched && ! onset.repeats)
-            levels.push_back (onset.heard.levelDb);
-
-    std::optional<float> typical;
-
-    if (! levels.empty())
     {
-        std::nth_element (levels.begin(), levels.begin() + (std::ptrdiff_t) levels.size() / 2, levels.end());
-        typical = levels[levels.size() / 2];
+        if (onset.status != Status::matched)
+            continue;
+
+        all.push_back (onset.heard.levelDb);
+
+        if (! onset.repeatsExactly)
+            inexact.push_back (onset.heard.levelDb);
     }
 
+    const auto median = [] (std::vector<float>& levels) -> std::optional<float>
+    {
+        if (levels.empty())
+            return {};
+
+        std::nth_element (levels.begin(), levels.begin() + (std::ptrdiff_t) levels.size() / 2, levels.end());
+        return levels[levels.size() / 2];
+    };
+
+    const auto typical = median (all);
+    const auto typicalPlayed = median (inexact);
     std::vector<bool> isClick (onsets.size(), false);
 
     for (size_t i = 0; i < onsets.size(); ++i)
     {
         const auto& onset = onsets[i];
+        const auto level = onset.heard.levelDb;
 
         if (onset.status != Status::matched && onset.status != Status::extra)
             continue;
 
-        if (onset.repeats && (! typical || onset.heard.levelDb <= *typical - quieterThanNotesDb))
-        {
+        if (onset.repeatsExactly && (! typicalPlayed || level <= *typicalPlayed - exactRepeatQuieterDb))
             isClick[i] = true;
-            continue;
-        }
-
-        if (onset.status != Status::matched || ! ticks[onset.tick].sounds || ! typical)
-            continue;
-
-        const auto offset = offsetMs (onset);
-        isClick[i] = offset >= clickPlaceFromMs && offset <= clickPlaceToMs
-                     && onset.heard.levelDb <= *typical - clickQuieterThanNotesDb;
+        else if (onset.repeats && typical && level <= *typical - quieterThanNotesDb)
+            isClick[i] = true;
+        else if (onset.status == Status::matched && ticks[onset.tick].sounds && typical)
+            isClick[i] = offsetMs (onset) >= clickPlaceFromMs && offsetMs (onset) <= clickPlaceToMs
+                         && level <= *typical - clickQuieterThanNotesDb;
     }
 
     return isClick;
@@ -326,14 +346,15 @@ TimingFigures TimingAnalysis::getFigures() const
 
     while (i < ticks.size())
     {
-        // A bar is silent when none of its ticks sounds; it is known once the next bar has begun.
+        // A bar is silent when none of its ticks sounds: known once the next bar has begun,
+        // or not silent as soon as one of its ticks sounds.
         const auto barOf = [&] (size_t from, bool& silent, size_t& end)
         {
             silent = ticks[from].bar >= 1;
             end = from;
             for (; end < ticks.size() && ticks[end].bar == ticks[from].bar; ++end)
                 silent = silent && ! ticks[end].sounds;
-            return end < ticks.size();
+            return end < ticks.size() || ! silent;
         };
 
         bool silent = false;
@@ -350,17 +371,24 @@ TimingFigures TimingAnalysis::getFigures() const
 
         const auto first = i;
         auto last = end;   // one past the stretch's last tick
+        auto complete = true;
 
         for (;;)
         {
             bool nextSilent = false;
             size_t nextEnd = 0;
 
-            if (! barOf (last, nextSilent, nextEnd) || ! nextSilent)
+            complete = barOf (last, nextSilent, nextEnd);
+
+            if (! complete || ! nextSilent)
                 break;
 
             last = nextEnd;
         }
+
+        // The click is not back yet: the stretch is not over.
+        if (! complete)
+            break;
 
         TimingFigures::Gap gap;
         gap.firstBar = ticks[first].bar;

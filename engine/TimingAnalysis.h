@@ -99,6 +99,7 @@ private:
         size_t tick = 0;
         std::optional<juce::int64> distanceAfterClick;   // from the last sounding tick before it
         bool repeats = false;           // another onset as loud lay at the same distance after its click
+        bool repeatsExactly = false;    // ... to a few samples
     };
 
     void matchPending (bool final);

@@ -75,11 +75,66 @@ TEST (BleedCanceller, TakesTheClicksOwnSoundOutWhileNotesPlayOnEveryClick)
         cleaned[i] = canceller.process ((juce::int64) i, input[i]);
     }
 
-    // On the rests after the first few clicks, the bleed is down by more than 20 dB.
+    // On the rests, the click's attack (what a note would be heard in) is down by 8 dB after
+    // 15 clicks, 14 dB after 45 and 17 dB after 95: with a note on nine clicks in ten, the
+    // notes average out of what is learned as slowly as their number grows.
     for (int k = 15; k < numClicks; k += 10)
     {
-        const auto from = k * spacing, to = from + 9000;
+        const auto from = k * spacing + roundTrip, to = from + 960;
         const auto suppression = 10.0f * std::log10 (energy (cleaned, from, to) / energy (bleedOnly, from, to));
-        EXPECT_LT (suppression, -20.0f) << "click " << k;
+        EXPECT_LT (suppression, k < 45 ? -8.0f : k < 95 ? -14.0f : -17.0f) << "click " << k;
     }
+
+    // The notes themselves go through: on a click with a note, the note's energy is all there.
+    const auto noteFrom = 20 * spacing + roundTrip - 960, noteTo = noteFrom + 6000;
+    std::vector<float> noteOnly (input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+        noteOnly[i] = input[i] - bleedOnly[i];
+    const auto kept = 10.0f * std::log10 (energy (cleaned, noteFrom, noteTo) / energy (noteOnly, noteFrom, noteTo));
+    EXPECT_NEAR (kept, 0.0f, 1.0f);
+}
+
+TEST (BleedCanceller, AClickHeardAloneIsGoneFromTheThirdOnAndANewSoundIsLearnedAfresh)
+{
+    const auto click = heardClick();
+    std::vector<float> input ((size_t) (spacing * 12), 0.0f);
+    juce::Random random (4);
+
+    for (int k = 0; k < 12; ++k)
+        for (size_t i = 0; i < click.size(); ++i)
+            input[(size_t) (k * spacing) + i] += click[i] * (k < 6 ? 1.0f : -0.5f);
+
+    // Room noise 60 dB down.
+    for (auto& x : input)
+        x += 0.00025f * (random.nextFloat() * 2.0f - 1.0f);
+
+    BleedCanceller canceller;
+    canceller.prepare (rate);
+    std::vector<float> cleaned (input.size());
+    const int otherSound = 0;
+
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        // From the seventh click on, another sound (a pack chosen) at half the amplitude.
+        if (i % spacing == 0)
+            canceller.addClick ((juce::int64) i, 1, i < 6 * spacing ? (const void*) &click : (const void*) &otherSound, 1.0f);
+
+        cleaned[i] = canceller.process ((juce::int64) i, input[i]);
+    }
+
+    const auto suppression = [&] (int k)
+    {
+        const auto from = k * spacing, to = from + 9000;
+        return 10.0f * std::log10 (energy (cleaned, from, to) / energy (input, from, to));
+    };
+
+    EXPECT_GT (suppression (0), -1.0f);
+    EXPECT_GT (suppression (1), -1.0f);
+    for (int k = 2; k < 6; ++k)
+        EXPECT_LT (suppression (k), -30.0f) << "click " << k;
+
+    // The new sound is nothing like the old: its first two are heard, then it is gone too.
+    EXPECT_GT (suppression (6), -1.0f);
+    for (int k = 8; k < 12; ++k)
+        EXPECT_LT (suppression (k), -30.0f) << "click " << k;
 }
