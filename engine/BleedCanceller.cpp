@@ -117,6 +117,17 @@ void BleedCanceller::finishSegment (Response& response, int segment, float error
     response.segmentWeight[(size_t) segment] = weight;
 }
 
+float BleedCanceller::trustAt (const Response& response, int k) const noexcept
+{
+    // Between the segments' middles the trust moves gradually: a step in what is
+    // subtracted would be a click of its own.
+    const auto position = (float) k / (float) segmentLength - 0.5f;
+    const auto lower = juce::jlimit (0, (int) response.segmentWeight.size() - 1, (int) std::floor (position));
+    const auto upper = juce::jmin (lower + 1, (int) response.segmentWeight.size() - 1);
+    const auto fraction = juce::jlimit (0.0f, 1.0f, position - (float) lower);
+    return response.segmentWeight[(size_t) lower] + fraction * (response.segmentWeight[(size_t) upper] - response.segmentWeight[(size_t) lower]);
+}
+
 float BleedCanceller::process (juce::int64 sample, float input) noexcept
 {
     // Clicks whose response has run out leave the ring; they are in time order.
@@ -143,7 +154,7 @@ float BleedCanceller::process (juce::int64 sample, float input) noexcept
         const auto& response = responses[(size_t) click.sound];
         const auto predicted = click.amplitude * response.shape[(size_t) k];
         prediction += predicted;
-        trustedPrediction += predicted * response.segmentWeight[(size_t) (k / segmentLength)];
+        trustedPrediction += predicted * trustAt (response, (int) k);
         power += click.amplitude * click.amplitude;
     }
 

@@ -65,6 +65,7 @@ private:
 
     void startClick (const Click&) noexcept;
     void finishSegment (Response&, int segment, float errorEnergy) noexcept;
+    float trustAt (const Response&, int k) const noexcept;
 
     int responseLength = 0;
     int segmentLength = 256;

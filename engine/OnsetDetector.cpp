@@ -27,6 +27,7 @@ namespace
     constexpr float smallestJump = 2.0f;
     constexpr float clearOfBackground = 2.0f;
     constexpr double holdSeconds = 0.02;
+    constexpr float silenceUnderLoudest = 0.0316f;    // -30 dB
     constexpr double burstSeconds = 0.012;
     constexpr int maxBursts = 3;
 
@@ -302,8 +303,11 @@ bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) no
         held[i] = envelope;
     }
 
-    // The attack: where the next couple of milliseconds rise furthest over the envelope before them.
-    const auto floor = std::sqrt (noiseFloorEnergy) + 1.0e-9f;
+    // The attack: where the next couple of milliseconds rise furthest over the envelope before
+    // them. Sound 30 dB under the loudest here counts as silence: the noise floor, or what is
+    // left where the click's own sound was taken out, is no note's beginning.
+    const auto loudest = *std::max_element (amplitude + juce::jmax (0, firstIndex), amplitude + length);
+    const auto floor = juce::jmax (std::sqrt (noiseFloorEnergy), silenceUnderLoudest * loudest) + 1.0e-9f;
     auto bestJump = 0.0f;
     auto attack = -1;
 

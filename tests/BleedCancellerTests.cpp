@@ -128,13 +128,14 @@ TEST (BleedCanceller, AClickHeardAloneIsGoneFromTheThirdOnAndANewSoundIsLearnedA
         return 10.0f * std::log10 (energy (cleaned, from, to) / energy (input, from, to));
     };
 
-    EXPECT_GT (suppression (0), -1.0f);
-    EXPECT_GT (suppression (1), -1.0f);
+    // The first is heard whole, the second nearly so: one click teaches too little to trust.
+    EXPECT_GT (suppression (0), -0.5f);
+    EXPECT_GT (suppression (1), -3.0f);
     for (int k = 2; k < 6; ++k)
         EXPECT_LT (suppression (k), -30.0f) << "click " << k;
 
     // The new sound is nothing like the old: its first two are heard, then it is gone too.
-    EXPECT_GT (suppression (6), -1.0f);
+    EXPECT_GT (suppression (6), -0.5f);
     for (int k = 8; k < 12; ++k)
         EXPECT_LT (suppression (k), -30.0f) << "click " << k;
 }
