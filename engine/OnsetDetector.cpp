@@ -28,10 +28,12 @@ namespace
     constexpr float clearOfBackground = 2.0f;
     constexpr double holdSeconds = 0.02;
     constexpr float silenceUnderLoudest = 0.0316f;    // -30 dB
-    constexpr double burstSeconds = 0.012;
+    constexpr double burstSeconds = 0.008;
+    constexpr float burstShareOfPeak = 0.355f;     // -9 dB
     constexpr int maxBursts = 3;
 
     constexpr double minimumGapSeconds = 0.045;
+    constexpr float sameLevelDb = 1.0f;
     constexpr double backgroundSeconds = 0.040;   // how far back a slow attack may have begun
 
     float toDb (float power) noexcept   { return 10.0f * std::log10 (juce::jmax (power, 1.0e-12f)); }
@@ -308,7 +310,9 @@ bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) no
     // left where the click's own sound was taken out, is no note's beginning.
     const auto loudest = *std::max_element (amplitude + juce::jmax (0, firstIndex), amplitude + length);
     const auto floor = juce::jmax (std::sqrt (noiseFloorEnergy), silenceUnderLoudest * loudest) + 1.0e-9f;
-    auto bestJump = 0.0f;
+    // Of the places that rise far enough, the one that adds the most: a note just after what
+    // is left of the click's own sound rises less over it than that sound rose from silence.
+    auto bestRise = 0.0f;
     auto attack = -1;
 
     for (auto i = juce::jmax (1, firstIndex); i + ahead < length; ++i)
@@ -316,14 +320,14 @@ bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) no
         const auto before = juce::jmax (held[i - 1], floor);
         const auto after = *std::max_element (amplitude + i, amplitude + i + ahead);
 
-        if (after > bestJump * before)
+        if (after >= smallestJump * before && after - before > bestRise)
         {
-            bestJump = after / before;
+            bestRise = after - before;
             attack = i;
         }
     }
 
-    if (attack < 0 || bestJump < smallestJump)
+    if (attack < 0)
         return false;
 
     const auto peak = *std::max_element (amplitude + attack, amplitude + juce::jmin (length, attack + ahead * 3));
@@ -349,8 +353,8 @@ bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) no
             quietest = lower;
         }
 
-        // A note of several bursts (a clap) begins with the first: a burst just before the
-        // valley, within 12 dB of the note's peak and standing clear of what was before it,
+        // A note of several bursts (a clap) begins with the first: a burst within 8 ms before
+        // the valley, within 9 dB of the note's peak and standing clear of what was before it,
         // is the note's own.
         const auto from = juce::jmax (1, quietest - burstWindow);
 
@@ -360,7 +364,7 @@ bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) no
         const auto earlier = (int) (std::max_element (amplitude + from, amplitude + quietest) - amplitude);
         const auto beforeIt = *std::min_element (held + juce::jmax (1, from - burstWindow), held + from);
 
-        if (amplitude[earlier] < peak * 0.25f || amplitude[earlier] < clearOfBackground * juce::jmax (beforeIt, floor))
+        if (amplitude[earlier] < peak * burstShareOfPeak || amplitude[earlier] < clearOfBackground * juce::jmax (beforeIt, floor))
             break;
 
         quietest = earlier;
@@ -405,10 +409,12 @@ bool OnsetDetector::offer (const Candidate& candidate, HeardOnset& found) noexce
     if (candidate.onset.levelDb < fullScaleFloorDb + aboveNoiseDb)
         return false;
 
-    // Two onsets closer than the shortest gap are one note: the stronger rise stands.
+    // Two onsets closer than the shortest gap are one note: the louder stands (a note
+    // just after what is left of the click's own sound rises less, but is louder), the
+    // first of two alike.
     if (hasPending && candidate.onset.sample - pending.onset.sample < minimumGap)
     {
-        if (candidate.flux > pending.flux)
+        if (candidate.onset.levelDb > pending.onset.levelDb + sameLevelDb)
             pending = candidate;
 
         return false;

@@ -16,7 +16,7 @@
     of the bands against the loudest of the few frames before summed. A peak of
     that flux that stands out from the recent notes' peaks, whose sound is no
     more than 18 dB below the recent notes, is a note; two notes are at least
-    45 ms apart, the stronger rise kept. Percussive and pitched notes alike
+    45 ms apart, the louder kept. Percussive and pitched notes alike
     (a new pitch rises in bands the old one did not fill); a legato line that
     glides from note to note rises little and may give fewer onsets.
 
