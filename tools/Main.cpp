@@ -1,3 +1,4 @@
+#include "LatencyCommand.h"
 #include "ListenCommand.h"
 #include "RenderCommand.h"
 #include "TimingCommand.h"
@@ -9,7 +10,7 @@ namespace
     void printUsage (std::ostream& out)
     {
         out << "usage: " << RenderCommand::usage << "\n       " << ListenCommand::usage
-            << "\n       " << TimingCommand::usage << std::endl;
+            << "\n       " << TimingCommand::usage << "\n       " << LatencyCommand::usage << std::endl;
     }
 }
 
@@ -31,6 +32,9 @@ int main (int argc, char* argv[])
 
     if (command == "timing")
         return TimingCommand::run (arguments);
+
+    if (command == "latency")
+        return LatencyCommand::run (arguments);
 
     // Asking for the usage is a success; anything else unknown is a mistake.
     if (command == "--help" || command == "-h")
