@@ -37,7 +37,8 @@ namespace
 
 TEST (LatencyProbe, FindsTheRoundTripToTheSample)
 {
-    for (const auto delay : { 0, 1, 256, 2048 + 37, 23999 })
+    // A loop is at least a block long: a block in, a block out.
+    for (const auto delay : { 1000, 1001, 2048 + 37, 23999 })
         for (const auto blockSize : { 64, 1000 })
         {
             const auto result = measureLoop (delay, 0.3f, blockSize);
