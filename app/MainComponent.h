@@ -5,6 +5,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 class MetronomeProcessor;
+class MetronomeAudioProcessor;
 class MetronomeComponent;
 class KeyboardCommands;
 class FocusRing;
@@ -30,7 +31,7 @@ public:
 
     /** For tests: the device manager and the engine it plays. */
     juce::AudioDeviceManager& getDeviceManager() noexcept   { return deviceManager; }
-    MetronomeProcessor& getProcessor() noexcept             { return *engine; }
+    MetronomeProcessor& getProcessor() noexcept;
     juce::TabbedComponent& getTabs() noexcept               { return *tabs; }
     MetronomeComponent& getPanel() noexcept;
     KeyboardCommands& getKeyboardCommands() noexcept        { return *commands; }
@@ -39,7 +40,7 @@ public:
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<MetronomeProcessor> engine;
+    std::unique_ptr<MetronomeAudioProcessor> processor;
     juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
     std::unique_ptr<juce::ToggleButton> linkStartStopButton;

@@ -113,7 +113,6 @@ static void processBlockWithTiming (benchmark::State& state)
     const auto makeEngine = [&] (bool timing)
     {
         auto engine = std::make_unique<MetronomeProcessor> (juce::File());
-        engine->setPlayConfigDetails (1, 2, 48000.0, blockSize);
         engine->prepareToPlay (48000.0, blockSize);
         engine->setParameter (MetronomeProcessor::accentParameter, 1.0f);
         engine->setParameter (MetronomeProcessor::subdivisionParameter, 2.0f);

@@ -71,7 +71,7 @@ float BarPlanner::currentBpm (const Meter& meter) const noexcept
     const auto tempo = target >= meter.bpm ? juce::jmin (target, meter.bpm + steps * settings.trainerStepBpm)
                                            : juce::jmax (target, meter.bpm - steps * settings.trainerStepBpm);
 
-    return juce::jlimit (MeterTables::minBpm, MeterTables::maxBpm, tempo);
+    return MetronomeSettings::bpm.clamp (tempo);
 }
 
 double BarPlanner::currentSpacing (const Meter& meter) const noexcept
@@ -85,7 +85,7 @@ BeatLevel BarPlanner::levelOfTick (const Meter& meter) const noexcept
         return tickInBar == 1 ? BeatLevel::accent : BeatLevel::normal;
 
     const auto beat = beatIndexOfTick (tickInBar, meter.ticksPerBeat);
-    const auto beatLevel = settings.pattern[(size_t) juce::jlimit (0, MeterTables::maxBeatsPerBar - 1, beat)];
+    const auto beatLevel = settings.pattern[(size_t) juce::jlimit (0, MetronomeSettings::maxBeatsPerBar - 1, beat)];
 
     if (barMuted || beatLevel == BeatLevel::silent)
         return BeatLevel::silent;

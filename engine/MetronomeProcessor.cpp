@@ -1,6 +1,6 @@
 #include "MetronomeProcessor.h"
 #include "ClickSoundFile.h"
-#include "MeterTables.h"
+#include "MetronomeSettings.h"
 #include "SoundPack.h"
 
 #include <cmath>
@@ -9,16 +9,10 @@
 
 namespace
 {
-    const char* const parameterNames[] = { "bpm", "beatsPerBarIndex", "beatsValueIndex", "", "subDivIndex",
-                                           "accent", "listen", "gain", "mute", "start", "sound" };
-
-    using MeterTables::beatValues;
-    using MeterTables::subdivisionNoteValues;
-
-    /** The preset attribute that holds the path of an own sound. */
-    juce::Identifier ownSoundAttribute (MetronomeProcessor::SoundRole role)
+    /** The setting that holds the path of an own sound. */
+    const Setting& ownSoundSetting (MetronomeProcessor::SoundRole role)
     {
-        return role == MetronomeProcessor::SoundRole::accent ? "accentFile" : "clickFile";
+        return role == MetronomeProcessor::SoundRole::accent ? MetronomeSettings::accentFile : MetronomeSettings::clickFile;
     }
 
     /** A value without a number reads as 0, like text without one; infinities become the largest floats. */
@@ -41,11 +35,11 @@ namespace
         return (double) value;
     }
 
-    /** Truncates toward zero into 0..size-1, without the undefined behaviour of casting a huge float. */
-    template <size_t size>
-    int tableIndex (const int (&)[size], float value) noexcept
+    /** A choice's index, truncated toward zero into its list, without the undefined
+        behaviour of casting a huge float. */
+    int choiceIndex (const Setting& setting, float value) noexcept
     {
-        return (int) juce::jlimit (0.0f, (float) (size - 1), value);
+        return (int) juce::jlimit (0.0f, setting.maximum, value);
     }
 
     /** A preset's value as one of the panel's choices, the one the engine plays for it:
@@ -58,9 +52,9 @@ namespace
         switch (parameterIndex)
         {
             case MetronomeProcessor::beatsPerBarParameter:
-                return (float) (int) juce::jlimit ((float) MeterTables::panelMinBeatsPerBar, (float) MeterTables::panelMaxBeatsPerBar, value);
-            case MetronomeProcessor::beatValueParameter:    return (float) tableIndex (beatValues, value);
-            case MetronomeProcessor::subdivisionParameter:  return (float) tableIndex (subdivisionNoteValues, value);
+                return (float) (int) juce::jlimit (MetronomeSettings::beatsPerBar.shownMinimum, MetronomeSettings::beatsPerBar.shownMaximum, value);
+            case MetronomeProcessor::beatValueParameter:    return (float) choiceIndex (MetronomeSettings::beatValue, value);
+            case MetronomeProcessor::subdivisionParameter:  return (float) choiceIndex (MetronomeSettings::subdivision, value);
             case MetronomeProcessor::soundParameter:
                 return (float) SoundPack::forIndex ((int) juce::jlimit (-1.0f, (float) SoundPack::numPacks, value)).index;
             default:                                        return value;
@@ -68,21 +62,17 @@ namespace
     }
 }
 
-MetronomeProcessor::MetronomeProcessor (const juce::File& presetFileLocation)
-    : presetFile (presetFileLocation)
+MetronomeProcessor::MetronomeProcessor (const juce::File& presetFileLocation, const juce::CriticalSection* playersCallbackLock)
+    : callbackLock (playersCallbackLock != nullptr ? playersCallbackLock : &ownCallbackLock),
+      presetFile (presetFileLocation)
 {
     presets = presetFile.load();
     presetFile.keepInStepWith (presets);
 
     currentPreset.setProperty ("name", "preset", nullptr);
-    currentPreset.setProperty ("bpm", 120.0, nullptr);
-    currentPreset.setProperty ("beatsPerBarIndex", 4.0, nullptr);
-    currentPreset.setProperty ("beatsValueIndex", 1.0, nullptr);
-    currentPreset.setProperty ("sound", 0.0, nullptr);
-    currentPreset.setProperty ("gain", 1.0, nullptr);
-    currentPreset.setProperty ("accent", 0.0, nullptr);
-    currentPreset.setProperty ("subDivIndex", 1.0, nullptr);
-    currentPreset.setProperty ("mute", 0.0, nullptr);
+
+    for (const auto* setting : MetronomeSettings::livePreset)
+        currentPreset.setProperty (setting->presetAttribute, (double) setting->defaultValue, nullptr);
 
     updateTiming();
 }
@@ -94,21 +84,17 @@ MetronomeProcessor::~MetronomeProcessor()
     presetFile.save (presets);
 }
 
-juce::AudioProcessorEditor* MetronomeProcessor::createEditor()
-{
-    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
-}
-
 //==============================================================================
-const juce::String MetronomeProcessor::getParameterName (int index)
+const juce::String MetronomeProcessor::getParameterName (int index) const
 {
     if (juce::isPositiveAndBelow (index, (int) numParameters))
-        return parameterNames[index];
+        if (const auto* setting = MetronomeSettings::numberedParameters[index])
+            return setting->presetAttribute;
 
     return {};
 }
 
-float MetronomeProcessor::getParameter (int index)
+float MetronomeProcessor::getParameter (int index) const
 {
     const auto name = getParameterName (index);
 
@@ -128,7 +114,7 @@ void MetronomeProcessor::setParameter (int index, float value)
     switch (index)
     {
         case bpmParameter:
-            bpm = juce::jlimit (MeterTables::minBpm, MeterTables::maxBpm, value);
+            bpm = MetronomeSettings::bpm.clamp (value);
             updateTiming();
 
             if (linkOn)
@@ -138,7 +124,7 @@ void MetronomeProcessor::setParameter (int index, float value)
 
         case beatsPerBarParameter:
         {
-            beatsPerBar = (int) juce::jlimit (1.0f, (float) MeterTables::maxBeatsPerBar, value);
+            beatsPerBar = (int) MetronomeSettings::beatsPerBar.clamp (value);
             updateTiming();
 
             // The beats that remain keep their levels; beats added later come in as normal ones.
@@ -154,7 +140,7 @@ void MetronomeProcessor::setParameter (int index, float value)
         case beatValueParameter:
         {
             // Keeps the subdivision's note value: eighths stay eighths when the beat changes.
-            const auto newBeatValue = beatValues[tableIndex (beatValues, value)];
+            const auto newBeatValue = MetronomeSettings::beatValue.getChoiceValue (choiceIndex (MetronomeSettings::beatValue, value));
             ticksPerBeat = (float) beatValue.load() * ticksPerBeat.load() / (float) newBeatValue;
             beatValue = newBeatValue;
             updateTiming();
@@ -167,7 +153,7 @@ void MetronomeProcessor::setParameter (int index, float value)
             break;
 
         case subdivisionParameter:
-            ticksPerBeat = (float) subdivisionNoteValues[tableIndex (subdivisionNoteValues, value)] / (float) beatValue.load();
+            ticksPerBeat = (float) MetronomeSettings::subdivision.getChoiceValue (choiceIndex (MetronomeSettings::subdivision, value)) / (float) beatValue.load();
             updateTiming();
             break;
 
@@ -185,7 +171,7 @@ void MetronomeProcessor::setParameter (int index, float value)
         }
 
         case listenParameter:   listenOn = value > 0.5f; break;
-        case gainParameter:     gain = juce::jlimit (0.0f, 1.0f, value); break;
+        case gainParameter:     gain = MetronomeSettings::gain.clamp (value); break;
         case muteParameter:     muteOn = value > 0.5f; break;
         case startParameter:
         {
@@ -306,8 +292,6 @@ void MetronomeProcessor::clearOwnSound (SoundRole role)
 
 void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSamplesPerBlock)
 {
-    setRateAndBufferSizeDetails (newSampleRate, estimatedSamplesPerBlock);
-
     blockSize = juce::jmax (1, estimatedSamplesPerBlock);
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 1000.0)
                      ? (float) juce::jmin (newSampleRate, 1.0e6) : 48000.0f;
@@ -463,11 +447,11 @@ std::optional<LinkSession::Block> MetronomeProcessor::readLinkSession (int numSa
     if (sharesStartStop)
         runs = block.playing;
 
-    meter.bpm = (float) juce::jlimit ((double) MeterTables::minBpm, (double) MeterTables::maxBpm, block.tempo);
+    meter.bpm = MetronomeSettings::bpm.clamp ((float) block.tempo);
     meter.tempoShared = true;
 
     // A session faster than the clicks can play keeps them at the fastest tempo, off its beats.
-    if (block.tempo < (double) MeterTables::minBpm || block.tempo > (double) MeterTables::maxBpm)
+    if (block.tempo < (double) MetronomeSettings::bpm.minimum || block.tempo > (double) MetronomeSettings::bpm.maximum)
         return {};
 
     if (fromTheTop)
@@ -549,14 +533,13 @@ bool MetronomeProcessor::followLinkSession()
 
     // Link keeps the tempo as a beat's length in microseconds: 123 comes back as 122.99997.
     // To a hundredth, it reads (and shows) as the tempo the peer set.
-    const auto sessionBpm = (float) juce::jlimit ((double) MeterTables::minBpm, (double) MeterTables::maxBpm,
-                                                  std::round (linkSession->getTempo() * 100.0) / 100.0);
+    const auto sessionBpm = MetronomeSettings::bpm.clamp ((float) (std::round (linkSession->getTempo() * 100.0) / 100.0));
 
     if (std::abs (sessionBpm - bpm.load()) < 1.0e-3f)
         return false;
 
     // Set like any tempo, but not sent back: a session outside 20..400 keeps its own.
-    currentPreset.setProperty ("bpm", (double) sessionBpm, nullptr);
+    currentPreset.setProperty (MetronomeSettings::bpm.presetAttribute, (double) sessionBpm, nullptr);
     bpm = sessionBpm;
     updateTiming();
     return true;
@@ -605,12 +588,12 @@ void MetronomeProcessor::publish (const PlannedTick& tick, int offset) noexcept
 }
 
 //==============================================================================
-int MetronomeProcessor::getNumPrograms()
+int MetronomeProcessor::getNumPrograms() const
 {
     return presets.getNumChildren();
 }
 
-int MetronomeProcessor::getCurrentProgram()
+int MetronomeProcessor::getCurrentProgram() const
 {
     const auto active = leadingNumber (presets.getProperty ("active"));
     return active >= 1.0 && active < (double) std::numeric_limits<int>::max() ? (int) active : 0;
@@ -625,7 +608,7 @@ void MetronomeProcessor::setCurrentProgram (int index)
     applyPreset (index);
 }
 
-const juce::String MetronomeProcessor::getProgramName (int index)
+const juce::String MetronomeProcessor::getProgramName (int index) const
 {
     return presets.getChild (index).getProperty ("name").toString();
 }
@@ -640,7 +623,7 @@ void MetronomeProcessor::addPreset (const juce::String& name)
 
     for (const auto role : { SoundRole::accent, SoundRole::click })
         if (const auto& own = ownSounds[(size_t) role]; own.wav.getSize() > 0)
-            preset.setProperty (ownSoundAttribute (role), own.file.getFullPathName(), nullptr);
+            preset.setProperty (ownSoundSetting (role).presetAttribute, own.file.getFullPathName(), nullptr);
 
     presets.addChild (preset, 0, nullptr);
 }
@@ -659,7 +642,7 @@ void MetronomeProcessor::applyPreset (int index)
     // A sound file that can no longer be read leaves the pack's sample playing.
     for (const auto role : { SoundRole::accent, SoundRole::click })
     {
-        const auto path = preset.getProperty (ownSoundAttribute (role)).toString();
+        const auto path = preset.getProperty (ownSoundSetting (role).presetAttribute).toString();
         ownSoundErrors[(size_t) role].clear();
 
         if (path.isEmpty() || ! juce::File::isAbsolutePath (path))

@@ -5,12 +5,13 @@
 #include "BeatClock.h"
 #include "LinkBeatClock.h"
 #include "PresetFile.h"
+#include "MetronomeSettings.h"
 #include "ResampledAudioFormatReaderSource.h"
 #include "TapTempo.h"
 #include "TempoDetector.h"
 #include "TimingListener.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -33,12 +34,16 @@
     speed trainer, gap click) and the musician's own click sounds are set
     directly; they are stored with the presets.
 
+    The engine knows no window and no host: MetronomeAudioProcessor presents it
+    to the framework's player (and to plug-in hosts) as a juce::AudioProcessor,
+    and makes its editor.
+
     Threads: parameters are set on the message thread; processBlock runs on the
     audio thread under the callback lock that the player holds. Values the audio
     thread reads are atomics; the click sources and the practice settings are
     exchanged under the callback lock, and old sources freed after it is released.
 */
-class MetronomeProcessor : public juce::AudioProcessor
+class MetronomeProcessor
 {
 public:
     enum ParameterIndex
@@ -58,50 +63,44 @@ public:
     };
 
     /** An engine whose presets live in the given file: the user's preset file by
-        default; a default-constructed File keeps them in memory only. */
-    explicit MetronomeProcessor (const juce::File& presetFileLocation = PresetFile::getDefaultFile());
-    ~MetronomeProcessor() override;
+        default; a default-constructed File keeps them in memory only. The clicks
+        are rendered under the given callback lock, the one its player holds
+        around processBlock; without one, the engine's own. */
+    explicit MetronomeProcessor (const juce::File& presetFileLocation = PresetFile::getDefaultFile(),
+                                 const juce::CriticalSection* playersCallbackLock = nullptr);
+    ~MetronomeProcessor();
 
     //==============================================================================
-    const juce::String getName() const override                { return "Tocksley"; }
+    const juce::String getName() const                          { return "Tocksley"; }
 
-    void prepareToPlay (double sampleRate, int estimatedSamplesPerBlock) override;
-    void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    using juce::AudioProcessor::processBlock;
+    void prepareToPlay (double sampleRate, int estimatedSamplesPerBlock);
+    void releaseResources();
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
-    const juce::String getInputChannelName (int channelIndex) const override   { return juce::String (channelIndex + 1); }
-    const juce::String getOutputChannelName (int channelIndex) const override  { return juce::String (channelIndex + 1); }
-    bool isInputChannelStereoPair (int) const override          { return true; }
-    bool isOutputChannelStereoPair (int) const override         { return true; }
+    /** The lock its player holds around every processBlock. */
+    const juce::CriticalSection& getCallbackLock() const noexcept   { return *callbackLock; }
+
+    const juce::String getInputChannelName (int channelIndex) const     { return juce::String (channelIndex + 1); }
+    const juce::String getOutputChannelName (int channelIndex) const    { return juce::String (channelIndex + 1); }
+    bool isInputChannelStereoPair (int) const                   { return true; }
+    bool isOutputChannelStereoPair (int) const                  { return true; }
     bool silenceInProducesSilenceOutput() const                 { return true; }
-    double getTailLengthSeconds() const override                { return 0.0; }
-    bool acceptsMidi() const override                           { return false; }
-    bool producesMidi() const override                          { return false; }
-
-    /** The editor that the factory makes; the application installs the factory,
-        so that the engine knows nothing of the window. */
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override                            { return editorFactory != nullptr; }
-
-    using EditorFactory = std::function<juce::AudioProcessorEditor* (MetronomeProcessor&)>;
-    void setEditorFactory (EditorFactory factory)              { editorFactory = std::move (factory); }
+    double getTailLengthSeconds() const                         { return 0.0; }
+    bool acceptsMidi() const                                    { return false; }
+    bool producesMidi() const                                   { return false; }
 
     //==============================================================================
-    int getNumParameters() override                             { return numParameters; }
-    const juce::String getParameterName (int index) override;
-    float getParameter (int index) override;
-    const juce::String getParameterText (int) override          { return {}; }
-    void setParameter (int index, float value) override;
+    int getNumParameters() const                                { return numParameters; }
+    const juce::String getParameterName (int index) const;
+    float getParameter (int index) const;
+    const juce::String getParameterText (int) const             { return {}; }
+    void setParameter (int index, float value);
 
     //==============================================================================
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
-    void changeProgramName (int, const juce::String&) override  {}
-    void getStateInformation (juce::MemoryBlock&) override      {}
-    void setStateInformation (const void*, int) override        {}
+    int getNumPrograms() const;
+    int getCurrentProgram() const;
+    void setCurrentProgram (int index);
+    const juce::String getProgramName (int index) const;
 
     /** Stores the live settings as a new preset at the front of the list. */
     void addPreset (const juce::String& name);
@@ -249,6 +248,9 @@ private:
     /** The click now sounding: it plays from its tick until the next one. */
     enum class Voice { none, accent, click };
 
+    juce::CriticalSection ownCallbackLock;
+    const juce::CriticalSection* callbackLock;
+
     PresetFile presetFile;
     TapTempo tapTempo;
     std::function<juce::uint32()> millisecondCounter { [] { return juce::Time::getMillisecondCounter(); } };
@@ -259,8 +261,6 @@ private:
 
     std::unique_ptr<ResampledAudioFormatReaderSource> accentSource;
     std::unique_ptr<ResampledAudioFormatReaderSource> clickSource;
-
-    EditorFactory editorFactory;
 
     struct OwnSound
     {
@@ -275,13 +275,13 @@ private:
 
     juce::ValueTree currentPreset { "preset" };
 
-    std::atomic<float> bpm { 120.0f };
+    std::atomic<float> bpm { MetronomeSettings::bpm.defaultValue };
     std::atomic<int> samplesPerBeat { 0 };
     std::atomic<int> samplesPerTick { 0 };
     std::atomic<double> exactSamplesPerTick { 0.0 };
     std::atomic<float> sampleRate { 48000.0f };
-    std::atomic<int> beatsPerBar { 4 };
-    std::atomic<int> beatValue { 4 };
+    std::atomic<int> beatsPerBar { (int) MetronomeSettings::beatsPerBar.defaultValue };
+    std::atomic<int> beatValue { MetronomeSettings::beatValue.getChoiceValue ((int) MetronomeSettings::beatValue.defaultValue) };
     std::atomic<bool> listenOn { false };
     std::atomic<bool> syncOn { false };
     std::atomic<bool> timingOn { false };
@@ -289,17 +289,17 @@ private:
     std::atomic<int> outputLatency { 0 };
     std::atomic<bool> linkOn { false };
     std::atomic<bool> linkStartStopSync { false };
-    std::atomic<float> gain { 1.0f };
+    std::atomic<float> gain { MetronomeSettings::gain.defaultValue };
     std::atomic<bool> accentOn { false };
     std::atomic<bool> muteOn { false };
     std::atomic<bool> running { false };
     std::atomic<int> blockSize { 128 };
-    std::atomic<int> soundIndex { 0 };
+    std::atomic<int> soundIndex { (int) MetronomeSettings::sound.defaultValue };
 
     std::atomic<bool> countingIn { false };
     std::atomic<int> currentBar { 1 };
     std::atomic<int> currentBeat { 1 };
-    std::atomic<float> playingBpm { 120.0f };
+    std::atomic<float> playingBpm { MetronomeSettings::bpm.defaultValue };
 
     // The audio thread's own state.
     TimingListener timing;

@@ -18,13 +18,12 @@ namespace
         return label;
     }
 
-    /** A number with - and + beside it, typed into or stepped. */
-    std::unique_ptr<juce::Slider> makeStepper (juce::Component& parent, double minimum, double maximum, double interval,
-                                               const juce::String& tooltip)
+    /** A setting's number with - and + beside it, typed into or stepped. */
+    std::unique_ptr<juce::Slider> makeStepper (juce::Component& parent, const Setting& setting, const juce::String& tooltip)
     {
         auto slider = addVisible<juce::Slider> (parent, "new slider");
         slider->setSliderStyle (juce::Slider::IncDecButtons);
-        slider->setRange (minimum, maximum, interval);
+        slider->setRange (setting.minimum, setting.maximum, setting.step);
         slider->setIncDecButtonsMode (juce::Slider::incDecButtonsNotDraggable);
         slider->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 34, 20);
         slider->setTooltip (tooltip);
@@ -66,8 +65,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
         change ([on] (PracticeSettings& s) { s.softSubdivisions = on; });
     };
 
-    countInCombo = makeCombo (*this, juce::Justification::centredLeft,
-                              { TRANS ("None"), TRANS ("1 bar"), TRANS ("2 bars"), TRANS ("3 bars"), TRANS ("4 bars") });
+    countInCombo = makeCombo (*this, juce::Justification::centredLeft, choicesOf (MetronomeSettings::countIn));
     countInCombo->setTooltip (TRANS ("Bars counted in before the first bar at every START."));
     countInCombo->onChange = [this]
     {
@@ -84,7 +82,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     trainerTargetCaption = makeCaption (*this, TRANS ("Target BPM"));
-    trainerTargetSlider = makeStepper (*this, MeterTables::minBpm, MeterTables::maxBpm, 1.0, TRANS ("The tempo the trainer ends at."));
+    trainerTargetSlider = makeStepper (*this, MetronomeSettings::trainerTarget, TRANS ("The tempo the trainer ends at."));
     trainerTargetSlider->onValueChange = [this]
     {
         const auto bpm = (float) trainerTargetSlider->getValue();
@@ -92,7 +90,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     trainerStepCaption = makeCaption (*this, TRANS ("Step BPM"));
-    trainerStepSlider = makeStepper (*this, 1.0, 100.0, 1.0, TRANS ("How far the tempo moves at each step."));
+    trainerStepSlider = makeStepper (*this, MetronomeSettings::trainerStep, TRANS ("How far the tempo moves at each step."));
     trainerStepSlider->onValueChange = [this]
     {
         const auto bpm = (float) trainerStepSlider->getValue();
@@ -100,7 +98,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     trainerEveryCaption = makeCaption (*this, TRANS ("Bars a step"));
-    trainerEverySlider = makeStepper (*this, 1.0, 64.0, 1.0, TRANS ("How many bars each tempo plays."));
+    trainerEverySlider = makeStepper (*this, MetronomeSettings::trainerBars, TRANS ("How many bars each tempo plays."));
     trainerEverySlider->onValueChange = [this]
     {
         const auto bars = (int) trainerEverySlider->getValue();
@@ -110,7 +108,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     trainerNowLabel = makeCaption (*this, {});
     trainerNowLabel->setTooltip (TRANS ("The tempo the trainer plays now."));
 
-    gapCombo = makeCombo (*this, juce::Justification::centredLeft, { TRANS ("Off"), TRANS ("Play / mute"), TRANS ("Random mute") });
+    gapCombo = makeCombo (*this, juce::Justification::centredLeft, choicesOf (MetronomeSettings::gap));
     gapCombo->setTooltip (TRANS ("Bars without clicks, to check your own time."));
     gapCombo->onChange = [this]
     {
@@ -119,7 +117,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     playBarsCaption = makeCaption (*this, TRANS ("Play"));
-    playBarsSlider = makeStepper (*this, 1.0, PracticeSettings::maxGapBars, 1.0, TRANS ("Bars played before each gap."));
+    playBarsSlider = makeStepper (*this, MetronomeSettings::playBars, TRANS ("Bars played before each gap."));
     playBarsSlider->onValueChange = [this]
     {
         const auto bars = (int) playBarsSlider->getValue();
@@ -127,7 +125,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     muteBarsCaption = makeCaption (*this, TRANS ("Mute"));
-    muteBarsSlider = makeStepper (*this, 1.0, PracticeSettings::maxGapBars, 1.0, TRANS ("Bars muted in each gap."));
+    muteBarsSlider = makeStepper (*this, MetronomeSettings::muteBars, TRANS ("Bars muted in each gap."));
     muteBarsSlider->onValueChange = [this]
     {
         const auto bars = (int) muteBarsSlider->getValue();
@@ -135,7 +133,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     randomMuteCaption = makeCaption (*this, TRANS ("Mute %"));
-    randomMuteSlider = makeStepper (*this, 0.0, 100.0, 1.0, TRANS ("The share of bars muted, drawn at random."));
+    randomMuteSlider = makeStepper (*this, MetronomeSettings::randomMute, TRANS ("The share of bars muted, drawn at random."));
     randomMuteSlider->onValueChange = [this]
     {
         const auto percent = (float) randomMuteSlider->getValue();

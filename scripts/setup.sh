@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config ccache
-    juce-modules-source libaubio-dev
+    juce-modules-source libaubio-dev libfftw3-dev
     libgtest-dev libbenchmark-dev
     libasound2-dev libjack-jackd2-dev libcurl4-gnutls-dev libfreetype-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev

@@ -1,6 +1,8 @@
 #include "RandomPractice.h"
+#include "RandomSong.h"
 #include "ToneFile.h"
 #include "engine/MetronomeProcessor.h"
+#include "engine/TempoMap.h"
 
 #include <ableton/Link.hpp>
 #include <gtest/gtest.h>
@@ -180,6 +182,38 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInALinkSession)
 
     EXPECT_EQ (totalAllocations, 0);
     EXPECT_GT (ticksHeard, 100);
+}
+
+TEST (RealtimeSafety, TempoMapQueriesNeverAllocate)
+{
+    // Built on the message thread, where allocating is fine.
+    juce::Random random (8);
+    const auto song = RandomSong::song (random, {});
+    const TempoMap map (song, RandomSong::defaults (random), 48000.0);
+
+    double sum = 0;
+    juce::int64 ticks = 0;
+
+    watching = true;
+
+    for (auto tick = map.tickAt (0); ! tick.isEnd; tick = map.nextTick (tick), ++ticks)
+        sum += tick.exactSample + (double) tick.sample + tick.bpm;
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto time = random.nextDouble() * map.getLengthInSamples();
+        const auto index = (juce::int64) (random.nextDouble() * (double) map.getNumTicks());
+        sum += map.tickAt (index).exactSample + map.exactSampleOf (index) + map.exactSampleOf (map.positionOfTick (index))
+             + map.tempoAt (time) + map.beatAt (time) + map.sectionAt (time) + (double) map.firstTickAtOrAfter (time).index
+             + map.firstTickOfBar (random.nextInt (map.getNumBars())).exactSample + map.getSection (map.sectionAt (time)).start;
+    }
+
+    watching = false;
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (ticks, map.getNumTicks());
+    EXPECT_TRUE (std::isfinite (sum));
+    allocations = 0;
 }
 
 TEST (RealtimeSafety, TheCounterSeesAllocations)

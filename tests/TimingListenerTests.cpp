@@ -31,7 +31,6 @@ namespace
     Take play (int blockSize, const std::vector<Played>& played)
     {
         MetronomeProcessor engine { juce::File() };
-        engine.setPlayConfigDetails (1, 2, rate, blockSize);
         engine.prepareToPlay (rate, blockSize);
         engine.setParameter (MetronomeProcessor::subdivisionParameter, 2.0f);   // eighths: the clicks between the notes
         engine.setParameter (MetronomeProcessor::startParameter, 1.0f);

@@ -22,7 +22,7 @@ int RenderCommand::run (const juce::StringArray& arguments)
             throw CommandLineOptions::Error ("--out is required");
 
         output = juce::File::getCurrentWorkingDirectory().getChildFile (options.getText ("--out", {}));
-        settings.configure (engine, 0);
+        settings.configure (engine);
     }
     catch (const CommandLineOptions::Error& e)
     {

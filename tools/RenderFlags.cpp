@@ -1,5 +1,4 @@
 #include "RenderFlags.h"
-#include "engine/MeterTables.h"
 #include "engine/MetronomeProcessor.h"
 
 #include <algorithm>
@@ -26,84 +25,90 @@ namespace
         PracticeSettings practice;
         practice.pattern = PracticeSettings::makeDefaultPattern (accent);
 
-        if (options.has ("--pattern"))
+        if (const juce::String flag (MetronomeSettings::pattern.commandLineFlag); options.has (flag))
         {
-            const auto text = options.getText ("--pattern", {});
+            const auto text = options.getText (flag, {});
             const auto levels = PracticeSettings::patternFromText (text);
 
             if (! levels || text.length() != beatsPerBar)
-                throw CommandLineOptions::Error ("--pattern needs one of X x o . for each of the " + std::to_string (beatsPerBar)
+                throw CommandLineOptions::Error (flag.toStdString() + " needs one of X x o . for each of the " + std::to_string (beatsPerBar)
                                                  + " beats, not '" + text.toStdString() + "'");
             practice.pattern = *levels;
         }
 
-        practice.softSubdivisions = options.getInteger ("--soft-subdivisions", 0, 0, 1) == 1;
-        practice.countInBars = options.getInteger ("--count-in", 0, 0, PracticeSettings::maxCountInBars);
+        PracticeSettings::forEachValue (practice, [&options] (const Setting& setting, auto& field)
+        {
+            if (setting.commandLineFlag != nullptr)
+                field = (std::decay_t<decltype (field)>) options.get (setting);
+        });
 
-        requireWith (options, "--trainer-step", "--trainer-target");
-        requireWith (options, "--trainer-bars", "--trainer-target");
+        // The trainer and the gap are switched on by the flags of their values.
+        const std::string target = MetronomeSettings::trainerTarget.commandLineFlag, playBars = MetronomeSettings::playBars.commandLineFlag,
+                          muteBars = MetronomeSettings::muteBars.commandLineFlag, randomMute = MetronomeSettings::randomMute.commandLineFlag;
 
-        practice.trainerOn = options.has ("--trainer-target");
-        practice.trainerTargetBpm = (float) options.getNumber ("--trainer-target", practice.trainerTargetBpm,
-                                                               MeterTables::minBpm, MeterTables::maxBpm);
-        practice.trainerStepBpm = (float) options.getNumber ("--trainer-step", practice.trainerStepBpm, 0.1,
-                                                             MeterTables::maxBpm - MeterTables::minBpm);
-        practice.trainerEveryBars = options.getInteger ("--trainer-bars", practice.trainerEveryBars, 1, 64);
+        requireWith (options, MetronomeSettings::trainerStep.commandLineFlag, target);
+        requireWith (options, MetronomeSettings::trainerBars.commandLineFlag, target);
+        requireWith (options, playBars, muteBars);
+        requireWith (options, muteBars, playBars);
 
-        requireWith (options, "--play-bars", "--mute-bars");
-        requireWith (options, "--mute-bars", "--play-bars");
+        if (options.has (playBars) && options.has (randomMute))
+            throw CommandLineOptions::Error (randomMute + " cannot go with " + playBars + " and " + muteBars);
 
-        if (options.has ("--play-bars") && options.has ("--random-mute"))
-            throw CommandLineOptions::Error ("--random-mute cannot go with --play-bars and --mute-bars");
+        practice.trainerOn = options.has (target);
 
-        if (options.has ("--play-bars"))
+        if (options.has (playBars))
             practice.gap = PracticeSettings::Gap::fixedBars;
-        else if (options.has ("--random-mute"))
+        else if (options.has (randomMute))
             practice.gap = PracticeSettings::Gap::randomBars;
 
-        practice.playBars = options.getInteger ("--play-bars", practice.playBars, 1, PracticeSettings::maxGapBars);
-        practice.muteBars = options.getInteger ("--mute-bars", practice.muteBars, 1, PracticeSettings::maxGapBars);
-        practice.randomMutePercent = (float) options.getNumber ("--random-mute", practice.randomMutePercent, 0.0, 100.0);
         return practice;
     }
+
 }
 
 juce::StringArray RenderFlags::names()
 {
-    return { "--bpm", "--beats", "--beat-value", "--subdivision", "--accent", "--sound", "--gain", "--rate", "--block",
-             "--seconds", "--pattern", "--soft-subdivisions", "--count-in", "--trainer-target", "--trainer-step",
-             "--trainer-bars", "--play-bars", "--mute-bars", "--random-mute", "--seed", "--accent-file", "--click-file" };
+    juce::StringArray flags { "--rate", "--block", "--seconds", "--seed" };
+
+    for (const auto* setting : MetronomeSettings::numberedParameters)
+        if (setting != nullptr && setting->commandLineFlag != nullptr)
+            flags.add (setting->commandLineFlag);
+
+    PracticeSettings practice;
+    PracticeSettings::forEachValue (practice, [&flags] (const Setting& setting, auto&)
+    {
+        if (setting.commandLineFlag != nullptr)
+            flags.add (setting.commandLineFlag);
+    });
+
+    for (const auto* setting : { &MetronomeSettings::pattern, &MetronomeSettings::accentFile, &MetronomeSettings::clickFile })
+        flags.add (setting->commandLineFlag);
+
+    return flags;
 }
 
 RenderFlags RenderFlags::read (const CommandLineOptions& options)
 {
     RenderFlags flags;
-    flags.bpm = (float) options.getNumber ("--bpm", 120.0, MeterTables::minBpm, MeterTables::maxBpm);
-    flags.beatsPerBar = options.getInteger ("--beats", 4, 1, 16);
-
-    const auto beatValue = options.getInteger ("--beat-value", 4, 2, 8);
-    const auto* const found = std::find (std::begin (MeterTables::beatValues), std::end (MeterTables::beatValues), beatValue);
-    if (found == std::end (MeterTables::beatValues))
-        throw CommandLineOptions::Error ("--beat-value must be 2, 4 or 8, not " + std::to_string (beatValue));
-    flags.beatValueIndex = (int) (found - std::begin (MeterTables::beatValues));
-
-    flags.subdivisionIndex = options.getInteger ("--subdivision", 1, 0, MeterTables::numSubdivisions - 1);
-    flags.accent = options.getInteger ("--accent", 0, 0, 1) == 1;
-    flags.sound = options.getInteger ("--sound", 0, 0, MeterTables::numSoundPacks - 1);
-    flags.gain = (float) options.getNumber ("--gain", 1.0, 0.0, 1.0);
+    flags.bpm = (float) options.get (MetronomeSettings::bpm);
+    flags.beatsPerBar = (int) options.get (MetronomeSettings::beatsPerBar);
+    flags.beatValueIndex = (int) options.get (MetronomeSettings::beatValue);
+    flags.subdivisionIndex = (int) options.get (MetronomeSettings::subdivision);
+    flags.accent = options.get (MetronomeSettings::accent) == 1.0;
+    flags.sound = (int) options.get (MetronomeSettings::sound);
+    flags.gain = (float) options.get (MetronomeSettings::gain);
     flags.sampleRate = options.getNumber ("--rate", 48000.0, 8000.0, 384000.0);
     flags.blockSize = options.getInteger ("--block", 512, 1, 65536);
     flags.seconds = options.getNumber ("--seconds", 10.0, 0.001, 3.0 * 3600.0);
     flags.practice = readPractice (options, flags.beatsPerBar, flags.accent);
     flags.seed = (juce::uint32) options.getInteger ("--seed", 1, 0, std::numeric_limits<int>::max());
-    flags.accentFile = fileArgument (options, "--accent-file");
-    flags.clickFile = fileArgument (options, "--click-file");
+    flags.accentFile = fileArgument (options, MetronomeSettings::accentFile.commandLineFlag);
+    flags.clickFile = fileArgument (options, MetronomeSettings::clickFile.commandLineFlag);
     return flags;
 }
 
-void RenderFlags::configure (MetronomeProcessor& engine, int numInputs) const
+void RenderFlags::configure (MetronomeProcessor& engine) const
 {
-    engine.setPlayConfigDetails (numInputs, 2, sampleRate, blockSize);
     engine.prepareToPlay (sampleRate, blockSize);
 
     // The panel's order and value conventions: the beat value before the subdivision.
@@ -117,8 +122,8 @@ void RenderFlags::configure (MetronomeProcessor& engine, int numInputs) const
     engine.setPracticeSettings (practice);
 
     const std::tuple<const char*, MetronomeProcessor::SoundRole, juce::File> ownSounds[] {
-        { "--accent-file", MetronomeProcessor::SoundRole::accent, accentFile },
-        { "--click-file", MetronomeProcessor::SoundRole::click, clickFile }
+        { MetronomeSettings::accentFile.commandLineFlag, MetronomeProcessor::SoundRole::accent, accentFile },
+        { MetronomeSettings::clickFile.commandLineFlag, MetronomeProcessor::SoundRole::click, clickFile }
     };
 
     for (const auto& [flag, role, file] : ownSounds)

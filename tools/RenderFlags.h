@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandLineOptions.h"
+#include "engine/MetronomeSettings.h"
 #include "engine/PracticeSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -29,14 +30,13 @@ struct RenderFlags
     juce::uint32 seed = 1;
     juce::File accentFile, clickFile;
 
-    /** Every flag read here. */
+    /** Every flag read here: those of the settings that have one, and the render's own. */
     static juce::StringArray names();
 
     /** Reads them; throws CommandLineOptions::Error for a value render would refuse. */
     static RenderFlags read (const CommandLineOptions&);
 
-    /** Prepares the engine at the flags' rate and block with the given number of
-        inputs, sets it up as they say and presses START; throws for a sound
-        file that cannot be played. */
-    void configure (MetronomeProcessor&, int numInputs) const;
+    /** Prepares the engine at the flags' rate and block, sets it up as they say
+        and presses START; throws for a sound file that cannot be played. */
+    void configure (MetronomeProcessor&) const;
 };

@@ -110,7 +110,7 @@ int TimingCommand::run (const juce::StringArray& arguments)
         if (options.has ("--seconds"))
             length = juce::jmin (length, (juce::int64) std::llround (flags.seconds * flags.sampleRate));
 
-        flags.configure (engine, 1);
+        flags.configure (engine);
     }
     catch (const CommandLineOptions::Error& e)
     {
