@@ -8,6 +8,8 @@
 #include "MetronomeProcessorEditor.h"
 #include "panel/MetronomeComponent.h"
 #include "panel/PracticePage.h"
+#include "panel/TimingPage.h"
+#include "engine/TimingRun.h"
 
 MainComponent::MainComponent (const juce::File& presetFile)
 {
@@ -41,6 +43,8 @@ MainComponent::MainComponent (const juce::File& presetFile)
 
     auto pressStart = [this] { commands->getCommandManager().invokeDirectly (KeyboardCommands::startStop, false); };
     tabs->addTab ("Practice", juce::Colours::black, new PracticePage (engine, pressStart), true);
+    timingRun = std::make_unique<TimingRun> (engine);
+    tabs->addTab ("Timing", juce::Colours::black, new TimingPage (engine, *timingRun), true);
     tabs->getTabbedButtonBar().setCurrentTabIndex (panelTab);
 
     focusRing = std::make_unique<FocusRing>();
@@ -72,6 +76,7 @@ MainComponent::~MainComponent()
     editor.reset();
     processor.reset();
     tabs.reset();
+    timingRun.reset();
     commands.reset();
 }
 

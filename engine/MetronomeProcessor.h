@@ -127,6 +127,9 @@ public:
         every tick planned, to the message thread (getTimingListener). Off at
         every start; not stored in presets. */
     void setTimingOn (bool shouldListen) noexcept   { timingOn = shouldListen; }
+
+    /** The round trip TIMING takes off each note: the device's output and input latency. */
+    int getRoundTripLatency() const noexcept        { return inputLatency + outputLatency; }
     bool isTimingOn() const noexcept                { return timingOn; }
     TimingListener& getTimingListener() noexcept    { return timing; }
 
