@@ -1,5 +1,6 @@
 #include "engine/MetronomeProcessor.h"
 #include "engine/TimingRun.h"
+#include "lookandfeel/OrlavaneLightLookAndFeel.h"
 #include "panel/TimingPage.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,11 @@ namespace
 
 TEST (TimingPage, ShowsTheRunAsItPlays)
 {
+    // In the program's look, as the window installs it, for the picture the README shows.
+    OrlavaneLightLookAndFeel look { 15.0f, 18.0f };
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    juce::Typeface::clearTypefaceCache();
+
     MetronomeProcessor engine { juce::File() };
     engine.prepareToPlay (rate, blockSize);
 
@@ -107,4 +113,7 @@ TEST (TimingPage, ShowsTheRunAsItPlays)
     // TIMING off: nothing more is taken in.
     page.getTimingButton().setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (engine.isTimingOn());
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::Typeface::clearTypefaceCache();
 }
