@@ -11,6 +11,7 @@ class KeyboardCommands;
 class FocusRing;
 class DeviceLatencyReporter;
 class DeviceReconnector;
+class TimingRun;
 
 /**
     The window's content: owns the audio device, the engine and the player that
@@ -36,7 +37,7 @@ public:
     MetronomeComponent& getPanel() noexcept;
     KeyboardCommands& getKeyboardCommands() noexcept        { return *commands; }
 
-    enum TabIndex { panelTab = 0, audioSetupTab, practiceTab, songsTab };
+    enum TabIndex { panelTab = 0, audioSetupTab, practiceTab, songsTab, timingTab };
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<FocusRing> focusRing;
     std::unique_ptr<DeviceLatencyReporter> latencyReporter;
     std::unique_ptr<DeviceReconnector> reconnector;
+    std::unique_ptr<TimingRun> timingRun;       // before the tabs: the Timing page shows it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

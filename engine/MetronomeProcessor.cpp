@@ -336,6 +336,8 @@ void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSampl
 
     if (auto tracker = std::make_unique<TempoDetector> ((double) sampleRate.load()); tracker->isValid())
         tempoTracker = std::move (tracker);
+
+    timing.prepare ((double) sampleRate.load());
 }
 
 void MetronomeProcessor::releaseResources()
@@ -357,6 +359,8 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         tempoTracker->process (buffer.getReadPointer (0), numSamples);
         detectedBpm = (int) std::lround (tempoTracker->getEstimate());
     }
+
+    timing.hear (buffer.getNumChannels() > 0 ? buffer.getReadPointer (0) : nullptr, numSamples, timingOn);
 
     buffer.clear();
 
@@ -438,7 +442,7 @@ PlannedTick MetronomeProcessor::playTick (juce::AudioBuffer<float>& buffer, int&
 
     const auto tick = planner.planTick (fromTheTop, meter, startBeat);
     startVoice (tick.level, tick.gain);
-    publish (tick);
+    publish (tick, offset);
 
     // The song is over: its last bar has sounded whole, and the clicks stop here.
     if (tick.endsRun)
@@ -575,9 +579,14 @@ void MetronomeProcessor::startVoice (BeatLevel level, float gainOfSection) noexc
         source->setNextResampledPosition (0);
 }
 
+ResampledAudioFormatReaderSource* MetronomeProcessor::voiceSource() const noexcept
+{
+    return voice == Voice::accent ? accentSource.get() : voice == Voice::click ? clickSource.get() : nullptr;
+}
+
 void MetronomeProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
 {
-    auto* source = voice == Voice::accent ? accentSource.get() : voice == Voice::click ? clickSource.get() : nullptr;
+    auto* source = voiceSource();
 
     if (source == nullptr || length <= 0)
         return;
@@ -589,7 +598,7 @@ void MetronomeProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int star
             buffer.applyGain (ch, start, length, voiceGain);
 }
 
-void MetronomeProcessor::publish (const PlannedTick& tick) noexcept
+void MetronomeProcessor::publish (const PlannedTick& tick, int offset) noexcept
 {
     // Each value is read on its own by the panel, so no ordering between them is needed.
     constexpr auto relaxed = std::memory_order_relaxed;
@@ -599,6 +608,7 @@ void MetronomeProcessor::publish (const PlannedTick& tick) noexcept
     countingIn.store (tick.bar < 0, relaxed);
     playingBpm.store (tick.bpm, relaxed);
     publishSongPosition (tick.song);
+    timing.notePlannedTick (tick, offset, tick.ticksPerBeat, voiceSource(), voice == Voice::accent, muteOn ? 0.0f : voiceGain * gain.load());
 }
 
 void MetronomeProcessor::publishSongPosition (const SongPosition& position) noexcept

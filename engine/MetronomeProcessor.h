@@ -10,6 +10,7 @@
 #include "Setlist.h"
 #include "TapTempo.h"
 #include "TempoDetector.h"
+#include "TimingListener.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
@@ -131,6 +132,16 @@ public:
     /** The device's input and output latency in samples: SYNC schedules the clicks
         ahead by both, LINK by the output's. */
     void setDeviceLatency (int inputSamples, int outputSamples) noexcept;
+
+    /** TIMING: the player's notes in the first input are heard and handed, with
+        every tick planned, to the message thread (getTimingListener). Off at
+        every start; not stored in presets. */
+    void setTimingOn (bool shouldListen) noexcept   { timingOn = shouldListen; }
+
+    /** The round trip TIMING takes off each note: the device's output and input latency. */
+    int getRoundTripLatency() const noexcept        { return inputLatency + outputLatency; }
+    bool isTimingOn() const noexcept                { return timingOn; }
+    TimingListener& getTimingListener() noexcept    { return timing; }
 
     //==============================================================================
     /** LINK: the tempo and the beat are an Ableton Link session's, shared with the
@@ -269,7 +280,8 @@ private:
     void storeSetlist();
     void publishSongPosition (const SongPosition&) noexcept;
     void renderVoice (juce::AudioBuffer<float>&, int start, int length) noexcept;
-    void publish (const PlannedTick&) noexcept;
+    ResampledAudioFormatReaderSource* voiceSource() const noexcept;
+    void publish (const PlannedTick&, int offset) noexcept;
     BeatAligner::MusicBeats musicBeatsInBlock (int numSamples) const noexcept;
     std::optional<LinkSession::Block> readLinkSession (int numSamples, Meter& meter, bool& runs) noexcept;
     void renderClockTicks (juce::AudioBuffer<float>&, const Meter&, bool listening) noexcept;
@@ -318,6 +330,7 @@ private:
     std::atomic<int> beatValue { MetronomeSettings::beatValue.getChoiceValue ((int) MetronomeSettings::beatValue.defaultValue) };
     std::atomic<bool> listenOn { false };
     std::atomic<bool> syncOn { false };
+    std::atomic<bool> timingOn { false };
     std::atomic<int> inputLatency { 0 };
     std::atomic<int> outputLatency { 0 };
     std::atomic<bool> linkOn { false };
@@ -336,6 +349,7 @@ private:
     std::atomic<int> songChosen { -1 }, songSection { 0 }, songBarInSection { 0 }, songBarInSong { 0 };
 
     // The audio thread's own state.
+    TimingListener timing;
     BeatClock clock;
     LinkBeatClock linkClock;
     BarPlanner planner;

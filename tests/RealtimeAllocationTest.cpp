@@ -59,6 +59,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
     engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
     engine.setParameter (MetronomeProcessor::listenParameter, 1.0f);
     engine.setSyncOn (true);
+    engine.setTimingOn (true);
     engine.setDeviceLatency (256, 512);
 
     const juce::TemporaryFile ownSound (".wav");
@@ -70,6 +71,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
     int totalAllocations = 0;
     juce::int64 inputSample = 0;
     bool heardTheBeat = false;
+    int ticksPlanned = 0, onsetsHeard = 0;
 
     for (int round = 0; round < 2000; ++round)
     {
@@ -89,6 +91,12 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
             engine.setParameter (MetronomeProcessor::startParameter, 0.0f);
             engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
         }
+
+        // TIMING switched now and then, its FIFOs read as the window reads them.
+        if (round % 37 == 0)
+            engine.setTimingOn (random.nextInt (3) != 0);
+
+        engine.getTimingListener().read ([&] (const GridTick&) { ++ticksPlanned; }, [&] (const HeardOnset&) { ++onsetsHeard; });
 
         // Blocks of any length, also longer than the size the engine was prepared for.
         buffer.setSize (2, 1 + random.nextInt (4096), false, false, true);
@@ -111,6 +119,8 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
 
     EXPECT_EQ (totalAllocations, 0);
     EXPECT_TRUE (heardTheBeat);
+    EXPECT_GT (ticksPlanned, 0);
+    EXPECT_GT (onsetsHeard, 0);
 }
 
 TEST (RealtimeSafety, ProcessBlockNeverAllocatesInALinkSession)
