@@ -6,6 +6,7 @@
 
 #include <ableton/Link.hpp>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 #include <cstdlib>
 #include <new>
@@ -214,6 +215,73 @@ TEST (RealtimeSafety, TempoMapQueriesNeverAllocate)
     EXPECT_EQ (ticks, map.getNumTicks());
     EXPECT_TRUE (std::isfinite (sum));
     allocations = 0;
+}
+
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileSongsAreChosenEditedAndJumpedThrough)
+{
+    MetronomeProcessor engine { juce::File() };
+    engine.prepareToPlay (48000, 512);
+
+    juce::Random random (12);
+    RandomSong::Options options;
+    options.numSections = 30;
+    options.maxBars = 2;
+
+    const auto newSet = [&]
+    {
+        Setlist set;
+        for (int i = 0; i < 3; ++i)
+            set.add (RandomSong::quickened (RandomSong::song (random, options)));
+        set.repeat = random.nextBool();
+        set.playOn = random.nextBool();
+        return set;
+    };
+
+    engine.setSetlist (newSet());
+    engine.chooseSong (0);
+    engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    int totalAllocations = 0;
+    std::set<std::tuple<int, int, int>> placesPlayed;
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        // On the message thread, between blocks: all the ways a song moves and changes.
+        switch (round % 60)
+        {
+            case 5:     engine.moveInSong (BarPlanner::Move::nextSection); break;
+            case 15:    engine.moveInSong (BarPlanner::Move::previousSection); break;
+            case 25:    engine.moveInSong (BarPlanner::Move::songStart); break;
+            case 35:    engine.moveInSong (random.nextBool() ? BarPlanner::Move::nextSong : BarPlanner::Move::previousSong); break;
+            case 45:    engine.chooseSong (random.nextInt (10) == 0 ? -1 : random.nextInt (3)); break;
+            case 50:    engine.setSetlist (newSet()); break;
+            case 55:    engine.setPracticeSettings (randomPractice (random, engine.getBeatsPerBar())); break;
+            case 59:
+                engine.setParameter (MetronomeProcessor::startParameter, 0.0f);
+                engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+                break;
+            default:    break;
+        }
+
+        if (! engine.isRunning())
+            engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+
+        buffer.setSize (2, 1 + random.nextInt (4096), false, false, true);
+
+        watching = true;
+        engine.processBlock (buffer, midi);
+        watching = false;
+
+        totalAllocations += allocations;
+        allocations = 0;
+        const auto position = engine.getSongPosition();
+        placesPlayed.insert ({ position.song, position.section, position.barInSong });
+    }
+
+    EXPECT_EQ (totalAllocations, 0);
+    EXPECT_GT (placesPlayed.size(), 8u);
 }
 
 TEST (RealtimeSafety, TheCounterSeesAllocations)

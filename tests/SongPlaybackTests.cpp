@@ -43,24 +43,6 @@ namespace
         return onBeat ? level : BeatLevel::normal;
     }
 
-    /** Tempi brought into 120..400 BPM, ramps and tempi a beat kept as they run, so that a song of
-        a hundred sections and more renders in seconds. */
-    Song quickened (Song song)
-    {
-        const auto quicken = [] (double bpm) { return 120.0 + (bpm - 20.0) * (280.0 / 380.0); };
-
-        for (auto& section : song.sections)
-        {
-            section.tempo.first = quicken (section.tempo.first);
-            section.tempo.last = quicken (section.tempo.last);
-
-            for (auto& bpm : section.tempo.perBeat)
-                bpm = quicken (bpm);
-        }
-
-        return song;
-    }
-
     /** An engine with a set of the given songs, prepared and with the first chosen. */
     std::unique_ptr<MetronomeProcessor> engineWithSongs (std::vector<Song> songs, double rate, int blockSize, bool choose = true)
     {
@@ -118,7 +100,7 @@ TEST (SongPlayback, RandomSongsTickOnTheExactMapWithTheirAccentsAndVolumes)
             options.numSections = 110;
             options.maxBars = 2;
             options.longBars = 6;
-            const auto song = quickened (RandomSong::song (seed * 7 + (int) rate, options));
+            const auto song = RandomSong::quickened (RandomSong::song (seed * 7 + (int) rate, options));
             ASSERT_TRUE (song.validate().wasOk()) << song.validate().getErrorMessage();
 
             const auto reference = SongReference::ticks (song, panel, rate);
@@ -170,7 +152,7 @@ TEST (SongPlayback, TheSameSongRendersTheSameAtEveryBlockSize)
     RandomSong::Options options;
     options.numSections = 12;
     options.maxBars = 2;
-    const auto song = quickened (RandomSong::song (5, options));
+    const auto song = RandomSong::quickened (RandomSong::song (5, options));
     const auto length = (int) SongReference::length (song, {}, 44100.0) + 2000;
 
     std::vector<float> first;
@@ -386,7 +368,7 @@ TEST (SongPlayback, TheGapClickCountsBarsThroughTheSong)
 
 TEST (SongPlayback, WithNoSongChosenTheSetChangesNothing)
 {
-    const auto song = quickened (RandomSong::song (3));
+    const auto song = RandomSong::quickened (RandomSong::song (3));
 
     auto plain = std::make_unique<MetronomeProcessor> (juce::File());
     plain->prepareToPlay (48000.0, 512);
