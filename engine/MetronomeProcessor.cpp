@@ -350,18 +350,7 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
-
-    // The tracker hears the input before anything is written over it.
-    const bool listening = listenOn && tempoTracker != nullptr && buffer.getNumChannels() > 0;
-
-    if (listening)
-    {
-        tempoTracker->process (buffer.getReadPointer (0), numSamples);
-        detectedBpm = (int) std::lround (tempoTracker->getEstimate());
-    }
-
-    timing.hear (buffer.getNumChannels() > 0 ? buffer.getReadPointer (0) : nullptr, numSamples, timingOn);
-
+    const auto listening = hearInput (buffer);
     buffer.clear();
 
     Meter meter { sampleRate, bpm, beatsPerBar, ticksPerBeat };
@@ -390,6 +379,23 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         renderClockTicks (buffer, meter, listening);
 
     buffer.applyGain (muteOn ? 0.0f : gain.load());
+}
+
+bool MetronomeProcessor::hearInput (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    // LISTEN's tracker and TIMING hear the input before anything is written over it.
+    const auto numSamples = buffer.getNumSamples();
+    const auto* input = buffer.getNumChannels() > 0 ? buffer.getReadPointer (0) : nullptr;
+    const bool listening = listenOn && tempoTracker != nullptr && input != nullptr;
+
+    if (listening)
+    {
+        tempoTracker->process (input, numSamples);
+        detectedBpm = (int) std::lround (tempoTracker->getEstimate());
+    }
+
+    timing.hear (input, numSamples, timingOn);
+    return listening;
 }
 
 void MetronomeProcessor::renderClockTicks (juce::AudioBuffer<float>& buffer, const Meter& meter, bool listening) noexcept
