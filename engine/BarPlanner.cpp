@@ -66,6 +66,7 @@ PlannedTick BarPlanner::barTickPlanned (const Meter& meter) noexcept
     tick.bpm = currentBpm (meter);
     tick.samplesPerTick = currentSpacing (meter);
     tick.ticksPerBeat = isCountingIn() ? 1.0f : meter.ticksPerBeat;
+    tick.beatsToNextTick = swingFactor (meter) / (double) tick.ticksPerBeat;
 
     if (isCountingIn())
     {
@@ -110,7 +111,18 @@ double BarPlanner::currentSpacing (const Meter& meter) const noexcept
     if (playsSong())
         return songSpacing;
 
-    return BeatClock::exactSamplesPerTick (meter.sampleRate, currentBpm (meter), isCountingIn() ? 1.0f : meter.ticksPerBeat);
+    return BeatClock::exactSamplesPerTick (meter.sampleRate, currentBpm (meter), isCountingIn() ? 1.0f : meter.ticksPerBeat)
+         * swingFactor (meter);
+}
+
+double BarPlanner::swingFactor (const Meter& meter) const noexcept
+{
+    // Swung, a pair of ticks keeps its length, the first taking the swing's share of it.
+    if (! settings.swings() || ! meter.ticksGoInPairs || isCountingIn())
+        return 1.0;
+
+    const auto share = (double) settings.swingPercent / 100.0;
+    return 2.0 * (tickInBar % 2 == 1 ? share : 1.0 - share);
 }
 
 BeatLevel BarPlanner::levelOfTick (const Meter& meter) const noexcept
@@ -346,6 +358,7 @@ PlannedTick BarPlanner::songTickPlanned() noexcept
     tick.bpm = (float) songTick.bpm;
     tick.samplesPerTick = songSpacing = map().exactSampleOf (songTick.index + 1) - songTick.exactSample;
     tick.ticksPerBeat = (float) section.ticksPerBeat();
+    tick.beatsToNextTick = 1.0 / section.ticksPerBeat();
     tick.gain = section.volume;
     tick.song = positionOf (songTick);
     return tick;

@@ -14,6 +14,7 @@ struct Meter
     int beatsPerBar;
     float ticksPerBeat;
     bool tempoShared = false;   // a Link session's tempo: the speed trainer holds while it rules
+    bool ticksGoInPairs = false;    // eighths or sixteenths of a plain beat, which swing
 };
 
 /** Where a song stands: the song of the set, its section, the bar in the section and in the song, all from 0. */
@@ -35,6 +36,7 @@ struct PlannedTick
     float bpm;                // the tempo of this tick
     double samplesPerTick;    // the spacing from this tick to the next
     float ticksPerBeat = 1.0f;      // of the bar this tick belongs to
+    double beatsToNextTick = 1.0;   // the spacing in beats, for a timeline counted in beats
     float gain = 1.0f;              // the volume of the song's section, 1 without a song
     bool endsRun = false;           // the song is over: the clicks stop here
     SongPosition song;
@@ -130,6 +132,7 @@ private:
     SongPosition positionOf (const TempoMap::Tick&) const noexcept;
 
     float ticksPerBar (const Meter&) const noexcept;
+    double swingFactor (const Meter&) const noexcept;
     BeatLevel levelOfTick (const Meter&) const noexcept;
     bool decideMuted() noexcept;
     double nextRandom() noexcept;

@@ -3,6 +3,7 @@
 #include "MetronomeSettings.h"
 #include "SoundPack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -52,7 +53,7 @@ namespace
         switch (parameterIndex)
         {
             case MetronomeProcessor::beatsPerBarParameter:
-                return (float) (int) juce::jlimit (MetronomeSettings::beatsPerBar.shownMinimum, MetronomeSettings::beatsPerBar.shownMaximum, value);
+                return MetronomeSettings::beatsPerBar.clamp (value);
             case MetronomeProcessor::beatValueParameter:    return (float) choiceIndex (MetronomeSettings::beatValue, value);
             case MetronomeProcessor::subdivisionParameter:  return (float) choiceIndex (MetronomeSettings::subdivision, value);
             case MetronomeProcessor::soundParameter:
@@ -141,10 +142,19 @@ void MetronomeProcessor::setParameter (int index, float value)
 
         case beatValueParameter:
         {
-            // Keeps the subdivision's note value: eighths stay eighths when the beat changes.
-            const auto newBeatValue = MetronomeSettings::beatValue.getChoiceValue (choiceIndex (MetronomeSettings::beatValue, value));
-            ticksPerBeat = (float) beatValue.load() * ticksPerBeat.load() / (float) newBeatValue;
+            const auto index = choiceIndex (MetronomeSettings::beatValue, value);
+            const auto newBeatValue = MetronomeSettings::beatValue.getChoiceValue (index);
+            const auto dotted = index == MetronomeSettings::dottedBeatIndex;
+
+            // Between plain beats the subdivision keeps its note value: eighths stay eighths. To or
+            // from the dotted beat it keeps its place in the list, which names the dotted beat's own.
+            if (dotted || dottedBeat)
+                ticksPerBeat = ticksPerBeatOf (index, choiceIndex (MetronomeSettings::subdivision, getParameter (subdivisionParameter)));
+            else
+                ticksPerBeat = (float) beatValue.load() * ticksPerBeat.load() / (float) newBeatValue;
+
             beatValue = newBeatValue;
+            dottedBeat = dotted;
             updateTiming();
             break;
         }
@@ -155,7 +165,7 @@ void MetronomeProcessor::setParameter (int index, float value)
             break;
 
         case subdivisionParameter:
-            ticksPerBeat = (float) MetronomeSettings::subdivision.getChoiceValue (choiceIndex (MetronomeSettings::subdivision, value)) / (float) beatValue.load();
+            ticksPerBeat = ticksPerBeatOf (currentBeatIndex(), choiceIndex (MetronomeSettings::subdivision, value));
             updateTiming();
             break;
 
@@ -221,6 +231,24 @@ void MetronomeProcessor::setMillisecondCounter (std::function<juce::uint32()> co
     millisecondCounter = std::move (counter);
 }
 
+float MetronomeProcessor::ticksPerBeatOf (int beatValueIndex, int subdivisionIndex) noexcept
+{
+    if (beatValueIndex == MetronomeSettings::dottedBeatIndex)
+        return MetronomeSettings::dottedTicksPerBeat[subdivisionIndex];
+
+    return (float) MetronomeSettings::subdivision.getChoiceValue (subdivisionIndex)
+         / (float) MetronomeSettings::beatValue.getChoiceValue (beatValueIndex);
+}
+
+int MetronomeProcessor::currentBeatIndex() const noexcept
+{
+    if (dottedBeat)
+        return MetronomeSettings::dottedBeatIndex;
+
+    const auto& values = MetronomeSettings::beatNoteValues;
+    return (int) (std::find (std::begin (values), std::end (values), beatValue.load()) - std::begin (values));
+}
+
 void MetronomeProcessor::updateTiming()
 {
     const float rate = sampleRate;
@@ -232,6 +260,10 @@ void MetronomeProcessor::updateTiming()
 
     // What the clock plays: the whole-sample spacings above drop a fraction of a sample per tick.
     exactSamplesPerTick = BeatClock::exactSamplesPerTick (rate, tempo, ticks);
+
+    // Eighths or sixteenths of a plain beat go in pairs, which swing: two or more ticks to the beat, a whole even number.
+    const auto noteValue = MetronomeSettings::subdivision.getChoiceValue (choiceIndex (MetronomeSettings::subdivision, getParameter (subdivisionParameter)));
+    ticksGoInPairs = ! dottedBeat && (noteValue == 8 || noteValue == 16) && ticks >= 2.0f && std::fmod (ticks, 2.0f) == 0.0f;
 }
 
 void MetronomeProcessor::setPracticeSettings (const PracticeSettings& settings)
@@ -293,6 +325,7 @@ juce::Result MetronomeProcessor::setOwnSound (SoundRole role, const juce::File& 
     if (result.wasOk())
     {
         ownSounds[(size_t) role] = { file, std::move (wav) };
+        ownSoundErrors[(size_t) role].clear();
         loadSoundPack (soundIndex);
     }
 
@@ -301,6 +334,8 @@ juce::Result MetronomeProcessor::setOwnSound (SoundRole role, const juce::File& 
 
 void MetronomeProcessor::clearOwnSound (SoundRole role)
 {
+    ownSoundErrors[(size_t) role].clear();
+
     if (ownSounds[(size_t) role].wav.getSize() == 0)
         return;
 
@@ -354,6 +389,7 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     buffer.clear();
 
     Meter meter { sampleRate, bpm, beatsPerBar, ticksPerBeat };
+    meter.ticksGoInPairs = ticksGoInPairs;
     auto runs = running.load();
     const auto link = readLinkSession (numSamples, meter, runs);
     const auto onLink = runs && link.has_value();
@@ -434,7 +470,7 @@ void MetronomeProcessor::renderLinkTicks (juce::AudioBuffer<float>& buffer, cons
     linkClock.advance (block, numSamples, meter.beatsPerBar, [&] (int offset, bool fromTheTop, int beatInBar)
     {
         const auto tick = playTick (buffer, segmentStart, offset, fromTheTop, meter, beatInBar);
-        return 1.0 / (double) tick.ticksPerBeat;
+        return tick.beatsToNextTick;
     });
 
     renderVoice (buffer, segmentStart, numSamples - segmentStart);

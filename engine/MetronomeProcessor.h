@@ -236,6 +236,7 @@ public:
     float getBpm() const noexcept                   { return bpm; }
     int getBeatsPerBar() const noexcept             { return beatsPerBar; }
     int getBeatValue() const noexcept               { return beatValue; }
+    bool isDottedBeat() const noexcept              { return dottedBeat; }
     float getGain() const noexcept                  { return gain; }
     bool isAccentOn() const noexcept                { return accentOn; }
     bool isListenOn() const noexcept                { return listenOn; }
@@ -269,6 +270,8 @@ public:
 
 private:
     void updateTiming();
+    static float ticksPerBeatOf (int beatValueIndex, int subdivisionIndex) noexcept;
+    int currentBeatIndex() const noexcept;
     /** Plays a stored preset with each of its values brought into the panel's choices
         (2..8 beats, the three beat values, the five subdivisions, the three packs);
         the stored preset keeps the values it holds. */
@@ -329,6 +332,8 @@ private:
     std::atomic<float> sampleRate { 48000.0f };
     std::atomic<int> beatsPerBar { (int) MetronomeSettings::beatsPerBar.defaultValue };
     std::atomic<int> beatValue { MetronomeSettings::beatValue.getChoiceValue ((int) MetronomeSettings::beatValue.defaultValue) };
+    std::atomic<bool> dottedBeat { false };
+    std::atomic<bool> ticksGoInPairs { false };
     std::atomic<bool> listenOn { false };
     std::atomic<bool> syncOn { false };
     std::atomic<bool> timingOn { false };

@@ -14,18 +14,25 @@ namespace MetronomeSettings
 
     inline constexpr Setting bpm = Setting::number ("bpm", 20.0f, 400.0f, 120.0f, 1.0).storedAs ("bpm").withFlag ("--bpm");
 
-    /** The first tab offers 2..8 beats of the 16 a bar may have. */
-    inline constexpr Setting beatsPerBar = Setting::integer ("beatsPerBar", 1, 16, 4).shownFrom (2.0f, 8.0f)
-                                               .storedAs ("beatsPerBarIndex").withFlag ("--beats");
+    inline constexpr Setting beatsPerBar = Setting::integer ("beatsPerBar", 1, 16, 4).storedAs ("beatsPerBarIndex").withFlag ("--beats");
 
-    inline constexpr const char* beatValueLabels[] = { "2", "4", "8" };
+    /** The beat's note value: a half, a quarter, an eighth, or (after them, so that every
+        stored index means what it meant) a dotted quarter, counted in compound meters
+        such as 6/8 at "dotted quarter = N". The plain beats stand for their note values;
+        a song's sections count in those. */
+    inline constexpr const char* beatValueLabels[] = { "2", "4", "8", "4." };
     inline constexpr int beatNoteValues[] = { 2, 4, 8 };
-    inline constexpr Setting beatValue = Setting::choice ("beatValue", beatValueLabels, 1).standingFor (beatNoteValues)
+    inline constexpr int beatChoiceNoteValues[] = { 2, 4, 8, 4 };
+    inline constexpr int dottedBeatIndex = 3;
+    inline constexpr Setting beatValue = Setting::choice ("beatValue", beatValueLabels, 1).standingFor (beatChoiceNoteValues)
                                              .storedAs ("beatsValueIndex").withFlag ("--beat-value", Setting::FlagForm::label);
 
-    /** 12 is the triplet eighth. */
+    /** 12 is the triplet eighth. A dotted beat divides otherwise: a tick every two beats, the
+        beat, three eighths, two duplets or six sixteenths to the beat. */
     inline constexpr const char* subdivisionLabels[] = { "1/2 Notes", "1/4 Notes", "1/8 Notes", "Triplets", "1/16 Notes" };
+    inline constexpr const char* dottedSubdivisionLabels[] = { "Dotted 1/2", "Dotted 1/4", "1/8 Notes", "Duplets", "1/16 Notes" };
     inline constexpr int subdivisionNoteValues[] = { 2, 4, 8, 12, 16 };
+    inline constexpr float dottedTicksPerBeat[] = { 0.5f, 1.0f, 3.0f, 2.0f, 6.0f };
     inline constexpr Setting subdivision = Setting::choice ("subdivision", subdivisionLabels, 1).standingFor (subdivisionNoteValues)
                                                .storedAs ("subDivIndex").withFlag ("--subdivision");
 
@@ -72,6 +79,13 @@ namespace MetronomeSettings
     inline constexpr Setting muteBars = Setting::integer ("muteBars", 1, 16, 4).storedAs ("muteBars").withFlag ("--mute-bars");
     inline constexpr Setting randomMute = Setting::number ("randomMute", 0.0f, 100.0f, 25.0f, 1.0)
                                               .storedAs ("randomMute").withFlag ("--random-mute");
+
+    /** Where the second of each pair of eighths or sixteenths falls, in percent of the pair:
+        50 is straight, 66.7 the triplet shuffle. */
+    inline constexpr Setting swing = Setting::number ("swing", 50.0f, 75.0f, 50.0f, 0.1).storedAs ("swing").withFlag ("--swing");
+
+    /** Every START begins a new bar at its first sample, rather than resuming. */
+    inline constexpr Setting startsFromBeatOne = Setting::toggle ("startsFromBeatOne").storedAs ("startFromBeatOne");
 
     //==============================================================================
     // The musician's own sounds, by the paths of their files.

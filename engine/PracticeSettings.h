@@ -45,6 +45,9 @@ struct PracticeSettings
     int muteBars = (int) MetronomeSettings::muteBars.defaultValue;
     float randomMutePercent = MetronomeSettings::randomMute.defaultValue;
 
+    float swingPercent = MetronomeSettings::swing.defaultValue;
+    bool startsFromBeatOne = MetronomeSettings::startsFromBeatOne.defaultValue != 0.0f;
+
     /** Calls visit (declaration, field) for every setting but the pattern, with the
         field as a reference of its own type; for this settings object, const or not. */
     template <typename Self, typename Visit>
@@ -60,10 +63,15 @@ struct PracticeSettings
         visit (MetronomeSettings::playBars, s.playBars);
         visit (MetronomeSettings::muteBars, s.muteBars);
         visit (MetronomeSettings::randomMute, s.randomMutePercent);
+        visit (MetronomeSettings::swing, s.swingPercent);
+        visit (MetronomeSettings::startsFromBeatOne, s.startsFromBeatOne);
     }
 
     /** Whether START begins again from the top rather than resuming. */
-    bool restartsOnStart() const noexcept   { return countInBars > 0 || trainerOn || gap != Gap::off; }
+    bool restartsOnStart() const noexcept   { return countInBars > 0 || trainerOn || gap != Gap::off || startsFromBeatOne; }
+
+    /** Whether the second of each pair of ticks falls off the straight grid. */
+    bool swings() const noexcept            { return swingPercent != MetronomeSettings::swing.defaultValue; }
 
     /** Every value brought into its range; a value that is not a number becomes the default. */
     PracticeSettings clamped() const noexcept;

@@ -220,27 +220,98 @@ juce::ValueTree PresetFile::parse (const void* data, size_t numBytes)
 
 juce::ValueTree PresetFile::load()
 {
-    const juce::ValueTree empty ("presets");
-
     if (file == juce::File() || ! file.existsAsFile())
-        return empty;
+        return juce::ValueTree ("presets");
 
     juce::ValueTree presets;
+    juce::MemoryBlock bytes;
 
-    if (file.getSize() <= maxFileBytes)
-    {
-        juce::MemoryBlock bytes;
-
-        if (file.loadFileAsData (bytes))
-            presets = parse (bytes.getData(), bytes.getSize());
-    }
+    if (file.getSize() <= maxFileBytes && file.loadFileAsData (bytes))
+        presets = parse (bytes.getData(), bytes.getSize());
 
     if (presets.isValid())
         return presets;
 
     // Keep the unreadable file for the musician; if it cannot be moved, never write over it.
+    // What can still be read of it whole (a file cut short keeps the presets before the cut)
+    // starts the new list.
     mayWrite = moveAside();
-    return empty;
+    presets = recover (bytes.getData(), bytes.getSize());
+
+    for (const auto& child : presets)
+        recovered += child.hasType ("preset") ? 1 : 0;
+
+    return presets;
+}
+
+juce::ValueTree PresetFile::recover (const void* data, size_t numBytes)
+{
+    juce::ValueTree presets ("presets");
+
+    if (data == nullptr || numBytes > (size_t) maxFileBytes)
+        return presets;
+
+    const std::string text (static_cast<const char*> (data), numBytes);
+
+    // The end of the tag that opens at `from`, quoted values passed over; npos if it never ends.
+    const auto endOfTag = [&text] (size_t from)
+    {
+        char quote = 0;
+
+        for (auto i = from; i < text.size(); ++i)
+        {
+            if (quote != 0)
+                quote = text[i] == quote ? 0 : quote;
+            else if (text[i] == '"' || text[i] == '\'')
+                quote = text[i];
+            else if (text[i] == '>')
+                return i;
+            else if (text[i] == '<' && i > from)
+                return std::string::npos;
+        }
+
+        return std::string::npos;
+    };
+
+    // Every element of these kinds that the file holds whole, read on its own.
+    for (const std::string type : { "preset", "songs" })
+    {
+        const auto open = "<" + type, close = "</" + type + ">";
+
+        for (auto start = text.find (open); start != std::string::npos; start = text.find (open, start + 1))
+        {
+            const auto after = start + open.size();
+
+            if (after >= text.size() || ! (std::isspace ((unsigned char) text[after]) || text[after] == '/' || text[after] == '>'))
+                continue;
+
+            const auto tagEnd = endOfTag (start);
+
+            if (tagEnd == std::string::npos)
+                break;
+
+            auto end = tagEnd + 1;
+
+            if (text[tagEnd - 1] != '/')
+            {
+                const auto closing = text.find (close, tagEnd);
+
+                if (closing == std::string::npos)
+                    break;
+
+                end = closing + close.size();
+            }
+
+            const auto element = parse (text.data() + start, end - start);
+
+            if (element.isValid() && element.hasType (juce::Identifier (type.c_str())))
+                presets.appendChild (element, nullptr);
+
+            start = end - 1;
+        }
+    }
+
+    return presets;
 }
 
 bool PresetFile::moveAside()

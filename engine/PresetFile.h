@@ -30,9 +30,16 @@ public:
     /** Orlavane/Tocksley/preset.dat below the user's application-data directory. */
     static juce::File getDefaultFile();
 
-    /** Reads the list: empty for a missing file, and for one that cannot be
-        parsed, which is moved aside first. */
+    /** Reads the list: empty for a missing file. A file that cannot be parsed is
+        moved aside, and the list holds what can still be read of it whole. */
     juce::ValueTree load();
+
+    /** The presets, and the set of songs, that can be read whole from the bytes of a
+        file that cannot be parsed as a list (one cut short, say), in their order. */
+    static juce::ValueTree recover (const void* data, size_t numBytes);
+
+    /** How many presets the last load recovered from an unreadable file. */
+    int getNumRecovered() const noexcept                { return recovered; }
 
     /** Writes the list, creating the directory if needed. False if nothing was written. */
     bool save (const juce::ValueTree& presets);
@@ -71,6 +78,7 @@ private:
     juce::File file;
     juce::ValueTree watched;
     juce::File keptAside;
+    int recovered = 0;
     bool mayWrite = true;
     bool behind = false;
 };

@@ -34,8 +34,6 @@ struct Setting
     float maximum = 0.0f;
     float defaultValue = 0.0f;
     double step = 1.0;                          // what one step of a control moves
-    float shownMinimum = 0.0f;                  // the part of the range the first tab offers
-    float shownMaximum = 0.0f;
     const char* const* labels = nullptr;        // a choice's labels, one per index
     const int* choiceValues = nullptr;          // what each choice stands for, where it is a number (a note value)
     const char* presetAttribute = nullptr;      // none: never stored in a preset
@@ -47,8 +45,8 @@ struct Setting
     {
         Setting s;
         s.identifier = id;
-        s.minimum = s.shownMinimum = lowest;
-        s.maximum = s.shownMaximum = highest;
+        s.minimum = lowest;
+        s.maximum = highest;
         s.defaultValue = fallback;
         s.step = stepSize;
         return s;
@@ -94,7 +92,6 @@ struct Setting
         return s;
     }
 
-    constexpr Setting shownFrom (float lowest, float highest) const { auto s = *this; s.shownMinimum = lowest; s.shownMaximum = highest; return s; }
     template <int numChoices>
     constexpr Setting standingFor (const int (&values)[numChoices]) const   { auto s = *this; s.choiceValues = values; return s; }
 

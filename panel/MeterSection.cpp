@@ -7,17 +7,21 @@ namespace
 {
     const auto& beats = MetronomeSettings::beatsPerBar;
 
-    /** The beat counts the selector offers, its ids counting from 1. */
-    juce::StringArray beatsPerBarChoices()
-    {
-        juce::StringArray items;
-        for (auto count = (int) beats.shownMinimum; count <= (int) beats.shownMaximum; ++count)
-            items.add (juce::String (count));
-        return items;
-    }
+    /** The selector's id of a beat count: 1 to 7 for 2 to 8 as the form first had them, the
+        counts added around them after those. */
+    int idOfBeatCount (int count)       { return count >= 2 && count <= 8 ? count - 1 : 100 + count; }
+    float beatCountOfId (int id)        { return (float) (id > 100 ? id - 100 : id + 1); }
 
-    int idOfBeatCount (float count)     { return (int) count - (int) beats.shownMinimum + 1; }
-    float beatCountOfId (int id)        { return (float) (id - 1) + beats.shownMinimum; }
+    /** Every count a bar may have: 2 to 8 first, where the form always had them, then the
+        larger counts, then the bar of one beat. */
+    void addBeatCounts (juce::ComboBox& combo)
+    {
+        for (auto count = 2; count <= (int) beats.maximum; ++count)
+            combo.addItem (juce::String (count), idOfBeatCount (count));
+
+        for (auto count = (int) beats.minimum; count < 2; ++count)
+            combo.addItem (juce::String (count), idOfBeatCount (count));
+    }
 }
 
 MeterSection::MeterSection (MetronomeProcessor& e)
@@ -27,7 +31,8 @@ MeterSection::MeterSection (MetronomeProcessor& e)
 
     timeSignatureGroup = withId (makeGroup (*this, TRANS ("Time Signature"), juce::Colour (0xff7fff00)), "timeSignatureGroup");
 
-    beatsPerBarCombo = withId (makeCombo (*this, J::centred, beatsPerBarChoices()), "beatsPerBarCombo");
+    beatsPerBarCombo = withId (makeCombo (*this, J::centred, {}), "beatsPerBarCombo");
+    addBeatCounts (*beatsPerBarCombo);
     beatsPerBarCombo->onChange = [this]
     {
         engine.setParameter (MetronomeProcessor::beatsPerBarParameter, beatCountOfId (beatsPerBarCombo->getSelectedId()));
@@ -69,7 +74,13 @@ MeterSection::~MeterSection() = default;
 void MeterSection::showEngine()
 {
     const auto none = juce::dontSendNotification;
-    beatsPerBarCombo->setSelectedId (idOfBeatCount (engine.getParameter (MetronomeProcessor::beatsPerBarParameter)), none);
+    beatsPerBarCombo->setSelectedId (idOfBeatCount ((int) engine.getParameter (MetronomeProcessor::beatsPerBarParameter)), none);
+
+    // A dotted beat divides in its own ways, named so.
+    const auto* labels = engine.isDottedBeat() ? MetronomeSettings::dottedSubdivisionLabels : MetronomeSettings::subdivisionLabels;
+    for (int i = 0; i < subdivisionCombo->getNumItems(); ++i)
+        subdivisionCombo->changeItemText (i + 1, TRANS (labels[i]));
+
     beatValueCombo->setSelectedId ((int) engine.getParameter (MetronomeProcessor::beatValueParameter) + 1, none);
     subdivisionCombo->setSelectedId ((int) engine.getParameter (MetronomeProcessor::subdivisionParameter) + 1, none);
     accentButton->setToggleState (engine.getParameter (MetronomeProcessor::accentParameter) == 1.0f, none);

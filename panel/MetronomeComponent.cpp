@@ -43,11 +43,6 @@ MetronomeComponent::MetronomeComponent (MetronomeProcessor& p)
 MetronomeComponent::~MetronomeComponent() = default;
 
 //==============================================================================
-float MetronomeComponent::tempoFromText (const juce::String& text)
-{
-    return TempoSection::tempoFromText (text);
-}
-
 void MetronomeComponent::applyBpm (float bpm)
 {
     controller.setTempo (bpm);

@@ -58,9 +58,6 @@ public:
     /** Replaces the "Preset Name" dialog (for tests). */
     void setPresetNameRequester (std::function<std::optional<juce::String>()> requester);
 
-    /** Typed text as a tempo: its leading decimal number, 0 when it has none. */
-    static float tempoFromText (const juce::String& text);
-
     //==============================================================================
     /** The panel's actions as its buttons do them, for the keyboard and the other pages:
         each presses its button, so that button, key and page can never disagree. */

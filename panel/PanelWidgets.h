@@ -3,6 +3,9 @@
 #include "engine/Setting.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
 
 /** The controls of the window's pages, made alike: framed sections, labels,
     selectors and buttons in the panel's colours and fonts. Each control carries
@@ -53,16 +56,59 @@ namespace PanelWidgets
         return group;
     }
 
-    inline std::unique_ptr<juce::Label> makeLabel (juce::Component& parent, const juce::String& text, const juce::Font& font,
-                                                   juce::Justification justification)
+    /** A label of the panel's kind, not editable, typed into in black on a see-through box once made so. */
+    template <typename LabelType>
+    std::unique_ptr<LabelType> styleLabel (std::unique_ptr<LabelType> label, const juce::Font& font, juce::Justification justification)
     {
-        auto label = addVisible<juce::Label> (parent, "new label", text);
         label->setFont (font);
         label->setJustificationType (justification);
         label->setEditable (false, false, false);
         label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
         label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
         return label;
+    }
+
+    inline std::unique_ptr<juce::Label> makeLabel (juce::Component& parent, const juce::String& text, const juce::Font& font,
+                                                   juce::Justification justification)
+    {
+        return styleLabel (addVisible<juce::Label> (parent, "new label", text), font, justification);
+    }
+
+    /** What was typed as a number: the whole text, spaces aside, is one finite number,
+        the unit given (such as "bpm") allowed after it; nothing for any other text, so
+        that a typo keeps the value that was there. */
+    inline std::optional<double> numberTyped (const juce::String& typed, const juce::String& unit = {})
+    {
+        auto text = typed.trim();
+
+        if (unit.isNotEmpty() && text.endsWithIgnoreCase (unit))
+            text = text.dropLastCharacters (unit.length()).trimEnd();
+
+        const auto raw = text.toStdString();
+        char* end = nullptr;
+        const auto value = std::strtod (raw.c_str(), &end);
+
+        if (raw.empty() || end != raw.c_str() + raw.size() || ! std::isfinite (value))
+            return std::nullopt;
+
+        return value;
+    }
+
+    /** A tempo as the window shows it: whole, or with the one decimal that plays ("120.5"). */
+    inline juce::String tempoText (double bpm)
+    {
+        const auto tenths = std::round (bpm * 10.0) / 10.0;
+        return tenths == std::floor (tenths) ? juce::String ((int) tenths) : juce::String (tenths, 1);
+    }
+
+    /** A stepper's text box takes only a number: other text keeps the value it had. */
+    inline void keepValueOnTypo (juce::Slider& slider)
+    {
+        slider.valueFromTextFunction = [&slider] (const juce::String& text)
+        {
+            const auto number = numberTyped (text);
+            return number ? *number : slider.getValue();
+        };
     }
 
     /** A choice setting's labels, as the window shows them. */

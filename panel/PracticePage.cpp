@@ -28,12 +28,20 @@ namespace
         slider->setIncDecButtonsMode (juce::Slider::incDecButtonsNotDraggable);
         slider->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 34, 20);
         slider->setTooltip (tooltip);
+        keepValueOnTypo (*slider);
         return slider;
     }
 
     juce::String soundRoleName (SoundRole role)
     {
         return role == SoundRole::accent ? TRANS ("accent") : TRANS ("click");
+    }
+
+    /** A reason as a sentence: with its full stop. */
+    juce::String sentence (const juce::String& text)
+    {
+        const auto trimmed = text.trim();
+        return trimmed.isEmpty() || juce::String (".!?").containsChar (trimmed.getLastCharacter()) ? trimmed : trimmed + ".";
     }
 }
 
@@ -66,12 +74,30 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
         change ([on] (PracticeSettings& s) { s.softSubdivisions = on; });
     };
 
+    swingCaption = makeCaption (*this, TRANS ("Swing %"));
+    swingSlider = makeStepper (*this, MetronomeSettings::swing,
+                               TRANS ("Where the second of each pair of eighths or sixteenths falls: 50 straight, 66.7 the triplet shuffle."));
+    swingSlider->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 44, 20);
+    swingSlider->onValueChange = [this]
+    {
+        const auto percent = (float) swingSlider->getValue();
+        change ([percent] (PracticeSettings& s) { s.swingPercent = percent; });
+    };
+
     countInCombo = makeCombo (*this, juce::Justification::centredLeft, choicesOf (MetronomeSettings::countIn));
     countInCombo->setTooltip (TRANS ("Bars counted in before the first bar at every START."));
     countInCombo->onChange = [this]
     {
         const auto bars = countInCombo->getSelectedId() - 1;
         change ([bars] (PracticeSettings& s) { s.countInBars = bars; });
+    };
+
+    startFromBeatOneButton = makeButton<juce::ToggleButton> (*this, "from beat 1", TRANS ("FROM BEAT 1"),
+                                                             TRANS ("Every START begins a new bar at its first sample, beat 1 accented."));
+    startFromBeatOneButton->onClick = [this]
+    {
+        const auto on = startFromBeatOneButton->getToggleState();
+        change ([on] (PracticeSettings& s) { s.startsFromBeatOne = on; });
     };
 
     trainerButton = makeButton<juce::ToggleButton> (*this, "trainer", TRANS ("TRAINER"),
@@ -165,6 +191,8 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     playingTempoLabel->setColour (juce::Label::textColourId, juce::Colours::yellow);
     playingTempoLabel->setColour (juce::Label::outlineColourId, juce::Colour (0xfff7931d));
     playingTempoLabel->setTooltip (TRANS ("The tempo playing now, in BPM."));
+    playingTempoCaption = makeLabel (*this, TRANS ("BPM"), { 13.0f, juce::Font::plain }, juce::Justification::centredLeft);
+    playingTempoCaption->setColour (juce::Label::textColourId, juce::Colours::azure);
 
     startButton = makeButton<juce::ToggleButton> (*this, "start", TRANS ("START"), TRANS ("Start / stop (Space)"));
     // The panel's START decides; this switch only shows what the engine does.
@@ -217,7 +245,9 @@ void PracticePage::showSettings (const PracticeSettings& settings, int beatsPerB
         beatButtons[i]->setLevel (settings.pattern[i]);
 
     softSubdivisionsButton->setToggleState (settings.softSubdivisions, none);
+    swingSlider->setValue (settings.swingPercent, none);
     countInCombo->setSelectedId (settings.countInBars + 1, none);
+    startFromBeatOneButton->setToggleState (settings.startsFromBeatOne, none);
     trainerButton->setToggleState (settings.trainerOn, none);
     trainerTargetSlider->setValue (settings.trainerTargetBpm, none);
     trainerStepSlider->setValue (settings.trainerStepBpm, none);
@@ -256,9 +286,10 @@ void PracticePage::showPosition()
     for (int i = 0; i < beatsInView; ++i)
         beatButtons[(size_t) i]->setLit (running && ! processor.isCountingIn() && beat == i + 1);
 
-    const auto playing = juce::roundToInt (processor.getPlayingBpm());
-    playingTempoLabel->setText (juce::String (playing), juce::dontSendNotification);
-    trainerNowLabel->setText (shownSettings.trainerOn && running ? TRANS ("now") + " " + juce::String (playing) : juce::String(),
+    // Stopped, what START will play: the tempo set.
+    const auto playing = tempoText (running ? processor.getPlayingBpm() : processor.getBpm());
+    playingTempoLabel->setText (playing, juce::dontSendNotification);
+    trainerNowLabel->setText (shownSettings.trainerOn && running ? TRANS ("now") + " " + playing : juce::String(),
                               juce::dontSendNotification);
 }
 
@@ -279,7 +310,7 @@ void PracticePage::showOwnSounds()
             problems.add (row.problem);
         else if (presetProblem.isNotEmpty())
             problems.add (TRANS ("The preset's") + " " + soundRoleName (role) + " " + TRANS ("sound cannot be played") + ": "
-                          + presetProblem + " " + TRANS ("The sound pack's plays."));
+                          + sentence (presetProblem) + " " + whatPlays (role));
     }
 
     ownSoundProblemLabel->setText (problems.joinIntoString ("\n"), juce::dontSendNotification);
@@ -298,9 +329,19 @@ void PracticePage::chooseOwnSound (SoundRole role)
         page->ownSoundRows[(size_t) role].problem
             = result.wasOk() ? juce::String()
                              : file.getFileName() + " " + TRANS ("cannot be played as the") + " " + soundRoleName (role) + ": "
-                                   + result.getErrorMessage() + " " + TRANS ("The sound pack's plays.");
+                                   + sentence (result.getErrorMessage()) + " " + page->whatPlays (role);
         page->refresh();
     });
+}
+
+juce::String PracticePage::whatPlays (SoundRole role) const
+{
+    const auto playing = processor.getOwnSoundFile (role);
+
+    if (playing == juce::File())
+        return TRANS ("The sound pack's") + " " + soundRoleName (role) + " " + TRANS ("plays.");
+
+    return playing.getFileName() + ", " + TRANS ("chosen before, plays on.");
 }
 
 void PracticePage::clearOwnSound (SoundRole role)
@@ -338,6 +379,8 @@ void PracticePage::resized()
         beatButtons[(size_t) i]->setBounds (24 + (i % 8) * (width + gap), 30 + (i / 8) * 40, width, 36);
 
     softSubdivisionsButton->setBounds (24, 114, 200, 32);
+    swingCaption->setBounds (236, 118, 64, 24);
+    swingSlider->setBounds (300, 114, 108, 32);
 
     trainerGroup->setBounds (8, 164, 408, 92);
     trainerButton->setBounds (24, 186, 92, 32);
@@ -349,17 +392,19 @@ void PracticePage::resized()
     trainerEveryCaption->setBounds (320, 182, 88, 20);
     trainerEverySlider->setBounds (320, 204, 88, 32);
 
-    countInGroup->setBounds (8, 264, 120, 80);
-    countInCombo->setBounds (20, 292, 96, 32);
+    countInGroup->setBounds (8, 264, 108, 80);
+    countInCombo->setBounds (16, 284, 92, 26);
+    startFromBeatOneButton->setBounds (14, 313, 96, 24);
 
-    gapGroup->setBounds (136, 264, 280, 80);
-    gapCombo->setBounds (148, 296, 112, 32);
-    playBarsCaption->setBounds (266, 276, 70, 20);
-    playBarsSlider->setBounds (266, 298, 70, 32);
-    muteBarsCaption->setBounds (340, 276, 70, 20);
-    muteBarsSlider->setBounds (340, 298, 70, 32);
-    randomMuteCaption->setBounds (266, 276, 100, 20);
-    randomMuteSlider->setBounds (266, 298, 100, 32);
+    // The gap's steppers as wide as the trainer's, their - and + side by side.
+    gapGroup->setBounds (122, 264, 294, 80);
+    gapCombo->setBounds (132, 298, 100, 30);
+    playBarsCaption->setBounds (238, 276, 84, 20);
+    playBarsSlider->setBounds (238, 298, 84, 32);
+    muteBarsCaption->setBounds (326, 276, 84, 20);
+    muteBarsSlider->setBounds (326, 298, 84, 32);
+    randomMuteCaption->setBounds (238, 276, 100, 20);
+    randomMuteSlider->setBounds (238, 298, 100, 32);
 
     soundsGroup->setBounds (8, 352, 408, 136);
     for (size_t i = 0; i < ownSoundRows.size(); ++i)
@@ -375,5 +420,6 @@ void PracticePage::resized()
 
     display->setBounds (8, 496, 408, 96);
     playingTempoLabel->setBounds (16, 600, 112, 72);
+    playingTempoCaption->setBounds (20, 602, 60, 16);
     startButton->setBounds (144, 600, 264, 72);
 }

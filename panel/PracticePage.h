@@ -46,6 +46,8 @@ public:
     BeatLevelButton& getBeatButton (int index)          { return *beatButtons[(size_t) index]; }
     int getNumBeatsInView() const noexcept              { return beatsInView; }
     juce::ToggleButton& getSoftSubdivisionsButton()     { return *softSubdivisionsButton; }
+    juce::Slider& getSwing()                            { return *swingSlider; }
+    juce::ToggleButton& getStartFromBeatOneButton()     { return *startFromBeatOneButton; }
     juce::ComboBox& getCountInSelector()                { return *countInCombo; }
     juce::ToggleButton& getTrainerButton()              { return *trainerButton; }
     juce::Slider& getTrainerTarget()                    { return *trainerTargetSlider; }
@@ -80,6 +82,7 @@ private:
     void showOwnSounds();
     void chooseOwnSound (MetronomeProcessor::SoundRole);
     void clearOwnSound (MetronomeProcessor::SoundRole);
+    juce::String whatPlays (MetronomeProcessor::SoundRole) const;
     void launchFileChooser (MetronomeProcessor::SoundRole, std::function<void (const juce::File&)>);
 
     MetronomeProcessor& processor;
@@ -94,7 +97,10 @@ private:
     std::unique_ptr<juce::GroupComponent> barGroup, trainerGroup, countInGroup, gapGroup, soundsGroup;
     std::array<std::unique_ptr<BeatLevelButton>, maxBeatsInView> beatButtons;
     std::unique_ptr<juce::ToggleButton> softSubdivisionsButton;
+    std::unique_ptr<juce::Label> swingCaption;
+    std::unique_ptr<juce::Slider> swingSlider;
     std::unique_ptr<juce::ComboBox> countInCombo;
+    std::unique_ptr<juce::ToggleButton> startFromBeatOneButton;
     std::unique_ptr<juce::ToggleButton> trainerButton;
     std::unique_ptr<juce::Label> trainerTargetCaption, trainerStepCaption, trainerEveryCaption;
     std::unique_ptr<juce::Slider> trainerTargetSlider, trainerStepSlider, trainerEverySlider;
@@ -105,7 +111,7 @@ private:
     std::array<OwnSoundRow, 2> ownSoundRows;
     std::unique_ptr<juce::Label> ownSoundProblemLabel;
     std::unique_ptr<BarBeatDisplay> display;
-    std::unique_ptr<juce::Label> playingTempoLabel;
+    std::unique_ptr<juce::Label> playingTempoLabel, playingTempoCaption;
     std::unique_ptr<juce::ToggleButton> startButton;
     std::unique_ptr<DisplayRefresh> refresher;
 

@@ -26,8 +26,15 @@ SoundSection::SoundSection (MetronomeProcessor& e)
 
     const auto& gain = MetronomeSettings::gain;
     volumeSlider = withId (makeSlider (*this, gain.minimum, gain.maximum, gain.step, juce::Slider::LinearBar), "volumeSlider");
-    volumeSlider->setTooltip (TRANS ("Adjust Output Volume."));
+    volumeSlider->setTooltip (TRANS ("Volume"));
     colourBar (*volumeSlider);
+
+    // While it moves, the level it sets, in decibels.
+    volumeSlider->textFromValueFunction = [] (double gain)
+    {
+        return gain > 0.0 ? juce::String (juce::Decibels::gainToDecibels (gain), 1) + " dB" : juce::String ("-inf dB");
+    };
+    volumeSlider->setPopupDisplayEnabled (true, false, this);
     volumeSlider->onValueChange = [this]
     {
         engine.setParameter (MetronomeProcessor::gainParameter, (float) volumeSlider->getValue());

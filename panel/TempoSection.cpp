@@ -2,8 +2,6 @@
 #include "PanelWidgets.h"
 #include "TempoMarkings.h"
 
-#include <cctype>
-#include <cstdlib>
 
 using namespace PanelWidgets;
 
@@ -24,9 +22,17 @@ TempoSection::TempoSection (MetronomeController& c)
 
     bpmGroup = withId (makeGroup (*this, TRANS ("Beats Per Minute"), juce::Colour (0xff00ffff)), "bpmGroup");
 
-    bpmSlider = withId (makeSlider (*this, tempo.minimum, barMaximumBpm, tempo.step, juce::Slider::LinearBar), "bpmSlider");
+    bpmSlider = withId (addVisible<TempoBar> (*this), "bpmSlider");
+    bpmSlider->setRange (tempo.minimum, barMaximumBpm, tempo.step);
+    bpmSlider->setSliderStyle (juce::Slider::LinearBar);
+    bpmSlider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
     colourBar (*bpmSlider);
     bpmSlider->onValueChange = [this] { tempoChosen ((float) bpmSlider->getValue()); };
+    bpmSlider->onNudge = [this] (float delta)
+    {
+        controller.nudgeTempo (delta);
+        showBpm (engine.getBpm());
+    };
 
     bpmStepper = withId (makeSlider (*this, tempo.minimum, tempo.maximum, tempo.step, juce::Slider::IncDecButtons), "bpmStepper");
     bpmStepper->onValueChange = [this] { tempoChosen ((float) bpmStepper->getValue()); };
@@ -38,12 +44,19 @@ TempoSection::TempoSection (MetronomeController& c)
         showBpm (engine.getBpm());
     };
 
-    bpmLabel = withId (makeLabel (*this, TRANS ("100"), bigBold(), J::centred), "bpmLabel");
+    bpmLabel = withId (styleLabel (addVisible<TempoNumber> (*this), bigBold(), J::centred), "bpmLabel");
     bpmLabel->setTooltip (TRANS ("Double-click to set BPM."));
     bpmLabel->setEditable (false, true, false);
     bpmLabel->setColour (juce::Label::textColourId, juce::Colours::azure);
     bpmLabel->setColour (juce::Label::outlineColourId, juce::Colour (0xfff7931d));
-    bpmLabel->onTextChange = [this] { tempoChosen (tempoFromText (bpmLabel->getText())); };
+    bpmLabel->onTextChange = [this]
+    {
+        // Text that is no number is a typo: the tempo playing stays, and is shown again.
+        if (const auto typed = tempoTyped (bpmLabel->getText()))
+            tempoChosen (*typed);
+        else
+            showBpm (engine.getBpm());
+    };
     typeInLabelsOwnColour (*bpmLabel);
 
     listenButton = withId (makeButton<juce::ToggleButton> (*this, "new toggle button", TRANS ("LISTEN"),
@@ -105,33 +118,12 @@ TempoSection::TempoSection (MetronomeController& c)
 
 TempoSection::~TempoSection() = default;
 
-float TempoSection::tempoFromText (const juce::String& text)
+std::optional<float> TempoSection::tempoTyped (const juce::String& text)
 {
-    // The longest leading decimal number: spaces, a sign, digits, a fraction, an exponent.
-    const std::string t = text.toStdString();
-    size_t i = t.find_first_not_of (" \t\r\n");
-    const auto start = i == std::string::npos ? t.size() : i;
-    i = start;
+    if (const auto number = numberTyped (text, "bpm"))
+        return (float) *number;
 
-    const auto digitsFrom = [&t] (size_t p) { while (p < t.size() && std::isdigit ((unsigned char) t[p])) ++p; return p; };
-
-    if (i < t.size() && (t[i] == '+' || t[i] == '-'))
-        ++i;
-
-    auto end = digitsFrom (i);
-    if (end < t.size() && t[end] == '.')
-        end = digitsFrom (end + 1);
-
-    if (end > i && end < t.size() && (t[end] == 'e' || t[end] == 'E'))
-    {
-        auto exponent = end + 1;
-        if (exponent < t.size() && (t[exponent] == '+' || t[exponent] == '-'))
-            ++exponent;
-        if (digitsFrom (exponent) > exponent)
-            end = digitsFrom (exponent);
-    }
-
-    return (float) std::strtod (t.substr (start, end - start).c_str(), nullptr);
+    return std::nullopt;
 }
 
 void TempoSection::tempoChosen (float bpm)
@@ -147,7 +139,7 @@ void TempoSection::showBpm (float bpm)
 
     // Writing the label closes an editor open on it: never while the musician types.
     if (! bpmLabel->isBeingEdited())
-        bpmLabel->setText (juce::String ((int) bpm), juce::dontSendNotification);
+        bpmLabel->setText (tempoText (bpm), juce::dontSendNotification);
 
     tempoMarkingCombo->setSelectedId (TempoMarkings::indexForBpm (bpm), juce::dontSendNotification);
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "TempoBar.h"
+#include "TempoNumber.h"
 #include "engine/MetronomeController.h"
+
+#include <optional>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,9 +28,6 @@ public:
     /** Shows the session's peers while LINK is on. */
     void showLinkPeers();
 
-    /** Typed text as a tempo: its leading decimal number, 0 when it has none. */
-    static float tempoFromText (const juce::String& text);
-
     /** Called when LISTEN or LINK is switched, which decide whether the panel
         goes on following the engine off the window. */
     std::function<void()> onFollowingChanged;
@@ -36,6 +37,10 @@ public:
     juce::Button& getLinkButton() noexcept      { return *linkButton; }
     juce::Label& getBpmLabel() noexcept         { return *bpmLabel; }
 
+    /** The text typed into the number, as a tempo: none for text that is not a number,
+        which leaves the tempo as it is. */
+    static std::optional<float> tempoTyped (const juce::String& text);
+
 private:
     void tempoChosen (float bpm);
 
@@ -43,10 +48,10 @@ private:
     MetronomeProcessor& engine;
 
     std::unique_ptr<juce::GroupComponent> bpmGroup;
-    std::unique_ptr<juce::Slider> bpmSlider;
+    std::unique_ptr<TempoBar> bpmSlider;
     std::unique_ptr<juce::Slider> bpmStepper;
     std::unique_ptr<juce::TextButton> tapButton;
-    std::unique_ptr<juce::Label> bpmLabel;
+    std::unique_ptr<TempoNumber> bpmLabel;
     std::unique_ptr<juce::ToggleButton> listenButton;
     std::unique_ptr<juce::ComboBox> tempoMarkingCombo;
     std::unique_ptr<juce::ToggleButton> syncButton;

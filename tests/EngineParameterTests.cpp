@@ -128,7 +128,8 @@ TEST (EngineParameters, ValuesThePanelNeverSendsAreClamped)
     EXPECT_EQ (beatsAfter (3.0e38f), 16);   // the most a bar holds, in the engine as in the CLI and in songs
 
     const auto beatValueAfter = [&] (float value) { engine.setParameter (2, value); return engine.getBeatValue(); };
-    EXPECT_EQ (beatValueAfter (7.0f), 8);
+    EXPECT_EQ (beatValueAfter (7.0f), 4);   // the last choice, the dotted quarter
+    EXPECT_TRUE (engine.isDottedBeat());
     EXPECT_EQ (beatValueAfter (-3.0f), 2);
     EXPECT_EQ (beatValueAfter (notANumber), 2);
     EXPECT_EQ (beatValueAfter (1.0f), 4);

@@ -53,18 +53,23 @@ TEST (PanelBehaviour, TypedTempiAreClampedAndShownEverywhere)
     p.expectTempo (400.0f, "400", 400.0, 240.0, "Prestissimo");
 
     p.type ("97.6");
-    p.expectTempo (97.6f, "97", 98.0, 98.0, "Andantino");
+    p.expectTempo (97.6f, "97.6", 98.0, 98.0, "Andantino");   // the fraction that plays is shown
 
-    for (const auto* text : { "letters", "", "nan", "inf", "1e999", "-50" })
+    // A typo is not a tempo: what plays stays, and is shown again.
+    for (const auto* text : { "letters", "", "   ", "12O", "nan", "inf", "1e999", "  +132abc", "1..2" })
     {
         p.type (text);
-        EXPECT_EQ (p.engine.getBpm(), 20.0f) << text;
-        EXPECT_EQ (p.label (bpmLabel).getText(), "20") << text;
-        EXPECT_EQ (p.marking(), "Larghissimo") << text;
+        p.expectTempo (97.6f, "97.6", 98.0, 98.0, "Andantino");
     }
 
-    p.type ("  +132abc");
+    p.type ("-50");
+    p.expectTempo (20.0f, "20", 20.0, 20.0, "Larghissimo");
+
+    p.type (" 132 bpm ");
     EXPECT_EQ (p.engine.getBpm(), 132.0f);
+
+    p.type ("120.5");
+    p.expectTempo (120.5f, "120.5", 121.0, 121.0, "Allegro");
 }
 
 TEST (PanelBehaviour, SlidersStepperAndMarkingsDriveTheTempo)
@@ -259,4 +264,72 @@ TEST (PanelBehaviour, SyncAndLinkSitOnTheTempoGroupOffAtStart)
     EXPECT_FALSE (p.engine.getParameter (MetronomeProcessor::listenParameter) > 0.0f);
     sync.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (p.engine.isSyncOn());
+}
+
+TEST (PanelBehaviour, TheTempoBarNudgesTheTempoPlayingNeverJumps)
+{
+    Panel p;
+    auto& bar = p.slider (bpmSlider);
+
+    const auto wheel = [&bar] (float deltaY, juce::ModifierKeys mods = {})
+    {
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), {}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                      &bar, &bar, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
+        juce::MouseWheelDetails details {};
+        details.deltaY = deltaY;
+        bar.mouseWheelMove (event, details);
+    };
+
+    // Above the bar's range, where its thumb stands at the end: a notch is one BPM from what plays.
+    p.slider (bpmStepper).setValue (300.0, juce::sendNotificationSync);
+    wheel (0.2f);
+    p.expectTempo (301.0f, "301", 301.0, 240.0, "Prestissimo");
+    wheel (-0.2f);
+    wheel (-0.2f);
+    EXPECT_EQ (p.engine.getBpm(), 299.0f);
+    wheel (-0.2f, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (p.engine.getBpm(), 289.0f);
+
+    // The arrow keys on the bar do the same, from a fraction too.
+    p.type ("120.5");
+    EXPECT_TRUE (bar.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    p.expectTempo (121.5f, "121.5", 122.0, 122.0, "Allegro");
+    bar.keyPressed (juce::KeyPress (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (p.engine.getBpm(), 111.5f);
+
+    // Never past the range.
+    p.slider (bpmStepper).setValue (399.0, juce::sendNotificationSync);
+    wheel (0.2f, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (p.engine.getBpm(), 400.0f);
+}
+
+TEST (PanelBehaviour, ADigitTypedOnTheFocusedTempoOpensItsEditor)
+{
+    Panel p;
+    auto& number = p.label (bpmLabel);
+
+    EXPECT_TRUE (number.keyPressed (juce::KeyPress ('9', {}, '9')));
+    ASSERT_TRUE (number.isBeingEdited());
+    ASSERT_NE (number.getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (number.getCurrentTextEditor()->getText(), "9");
+
+    number.getCurrentTextEditor()->insertTextAtCaret ("6");
+    number.hideEditor (false);
+    EXPECT_EQ (p.engine.getBpm(), 96.0f);
+    EXPECT_EQ (number.getText(), "96");
+
+    // A key that starts no number is left to the window's own commands.
+    EXPECT_FALSE (number.keyPressed (juce::KeyPress ('x', {}, 'x')));
+    EXPECT_FALSE (number.isBeingEdited());
+}
+
+TEST (PanelBehaviour, TheVolumeBarSaysWhatItIsAndItsLevelInDecibels)
+{
+    Panel p;
+    auto& volume = p.slider (volumeSlider);
+
+    EXPECT_EQ (volume.getTooltip(), "Volume");
+    EXPECT_EQ (volume.getTextFromValue (1.0), "0.0 dB");
+    EXPECT_EQ (volume.getTextFromValue (0.5), "-6.0 dB");
+    EXPECT_EQ (volume.getTextFromValue (0.0), "-inf dB");
 }

@@ -194,16 +194,16 @@ TEST (PanelPresets, ValuesOutsideThePanelsListsAreShownAndPlayedAsTheNearestChoi
 {
     HandEditedPresets p;
 
-    // 50 beats, pack 7 and subdivision -3: the last beats choice, the pack the engine plays, the first subdivision.
-    EXPECT_EQ (p.shown (beatsPerBarComboIndex), "8");
-    EXPECT_EQ (p.engine->getBeatsPerBar(), 8);
+    // 50 beats, pack 7 and subdivision -3: the most beats a bar holds, the pack the engine plays, the first subdivision.
+    EXPECT_EQ (p.shown (beatsPerBarComboIndex), "16");
+    EXPECT_EQ (p.engine->getBeatsPerBar(), 16);
     EXPECT_EQ (p.shown (soundComboIndex), "Classic");
     EXPECT_EQ (p.engine->getSoundIndex(), 0);
     EXPECT_EQ (p.shown (subdivisionComboIndex), "1/2 Notes");
     EXPECT_EQ (p.engine->ticksPerBeat.load(), 0.5f);
     EXPECT_EQ (p.shown (beatValueComboIndex), "4");
 
-    // The beat number counts the bar the panel shows: a click every two beats, the fifth starts bar 2.
+    // The beat number counts the bar the panel shows: a click every two beats, the ninth is beat 9 of 16.
     p.engine->prepareToPlay (48000.0, 512);
     p.engine->setParameter (MetronomeProcessor::startParameter, 1.0f);
     juce::AudioBuffer<float> buffer (2, 512);
@@ -213,22 +213,23 @@ TEST (PanelPresets, ValuesOutsideThePanelsListsAreShownAndPlayedAsTheNearestChoi
         p.engine->processBlock (buffer, midi);
 
     p.panel->timerCallback();
-    EXPECT_EQ (PanelControls::find<juce::Label> (*p.panel, beatLabelIndex).getText(), "1");
+    EXPECT_EQ (PanelControls::find<juce::Label> (*p.panel, beatLabelIndex).getText(), "9");
 
-    // The other way out of the lists: -2 beats, beat value 9, pack -5, subdivision 12.
+    // The other way out of the lists: -2 beats, beat value 9 (past the last choice, the dotted
+    // quarter), pack -5, subdivision 12 (a dotted beat's sixteenths, six a beat).
     p.combo (presetComboIndex).setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (p.shown (beatsPerBarComboIndex), "2");
-    EXPECT_EQ (p.engine->getBeatsPerBar(), 2);
-    EXPECT_EQ (p.shown (beatValueComboIndex), "8");
-    EXPECT_EQ (p.engine->getBeatValue(), 8);
+    EXPECT_EQ (p.shown (beatsPerBarComboIndex), "1");
+    EXPECT_EQ (p.engine->getBeatsPerBar(), 1);
+    EXPECT_EQ (p.shown (beatValueComboIndex), "4.");
+    EXPECT_TRUE (p.engine->isDottedBeat());
     EXPECT_EQ (p.shown (soundComboIndex), "Classic");
     EXPECT_EQ (p.engine->getSoundIndex(), 0);
     EXPECT_EQ (p.shown (subdivisionComboIndex), "1/16 Notes");
-    EXPECT_EQ (p.engine->ticksPerBeat.load(), 2.0f);
+    EXPECT_EQ (p.engine->ticksPerBeat.load(), 6.0f);
 
     // A preset stored from here holds what plays.
     p.engine->addPreset ("Kept");
-    EXPECT_EQ ((int) p.engine->presets.getChild (0).getProperty ("beatsPerBarIndex"), 2);
+    EXPECT_EQ ((int) p.engine->presets.getChild (0).getProperty ("beatsPerBarIndex"), 1);
     EXPECT_EQ ((int) p.engine->presets.getChild (0).getProperty ("sound"), 0);
 }
 

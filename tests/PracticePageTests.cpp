@@ -259,7 +259,7 @@ TEST (PracticePage, OwnSoundsAreChosenClearedOrRefusedInWords)
     click (page.getChooseButton (SoundRole::accent));
     EXPECT_EQ (w.engine.getOwnSoundFile (SoundRole::accent), juce::File());
     EXPECT_TRUE (page.getOwnSoundProblem().getText().contains ("notes.txt"));
-    EXPECT_TRUE (page.getOwnSoundProblem().getText().contains ("The sound pack's plays."));
+    EXPECT_TRUE (page.getOwnSoundProblem().getText().endsWith ("The sound pack's accent plays."));
     EXPECT_FALSE (page.getClearButton (SoundRole::accent).isEnabled());
 
     offered = dir.getChildFile ("wood.wav");

@@ -1,6 +1,7 @@
 #include "engine/MetronomeProcessor.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 // The preset file on disk, in a fresh temporary directory per test.
 
@@ -166,8 +167,18 @@ TEST_F (PresetStore, EmptyHugeAndDeeplyNestedFilesAreKeptAside)
     EXPECT_TRUE (keptAsideAfterStart ("<p x=y\"" + juce::String::repeatedString ("<a>", 100000)));    // nor a stray one
     EXPECT_TRUE (keptAsideAfterStart ("<?xml version=\"1.0\"?><presets><?pi?>text</presets>"));       // the parser would never return
     EXPECT_TRUE (keptAsideAfterStart ("<presets><p a-->b=\"x<!-c=\"1\"<?xml v=\"1\"?>\"/></presets>"));   // nor here
-    EXPECT_TRUE (keptAsideAfterStart ("<presets><preset name=\"R &amp; B\"/></presets>&#xA"));                // it would read past the end
     EXPECT_TRUE (keptAsideAfterStart ("<presets><preset name=\"R & B\"/></presets>"));
+
+    // A preset read whole from a file the parser refuses is recovered, the file kept aside as it was.
+    const juce::String pastTheEnd ("<presets><preset name=\"R &amp; B\"/></presets>&#xA");   // the parser would read past the end
+    writeFile (pastTheEnd);
+    {
+        MetronomeProcessor engine (file);
+        EXPECT_EQ (engine.getNumPrograms(), 1);
+        EXPECT_EQ (engine.getProgramName (0), "R & B");
+        EXPECT_EQ (engine.getPresetFile().getKeptAsideFile().loadFileAsString(), pastTheEnd);
+        engine.getPresetFile().getKeptAsideFile().deleteFile();
+    }
 
     // Bytes that are not UTF-8 after valid markup: the framework's text handling would read past them.
     const char notUtf8[] = "<presets active=\"1\"><preset name=\"\xbe\xff\xff\xff\"/></presets>";
@@ -346,4 +357,61 @@ TEST_F (PresetStore, SongsAreStoredAfterThePresetsAndTheFileSaysItsVersion)
     }
 
     EXPECT_EQ (readFile(), exampleFile);
+}
+
+TEST_F (PresetStore, AFileCutShortAnywhereKeepsEveryPresetItHoldsWhole)
+{
+    // Five presets and a set of songs; cut at every byte, as a full disk or a crash of
+    // another program would leave it.
+    const std::string bytes =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<presets active=\"2\">\r\n"
+        "  <preset name=\"Waltz\" bpm=\"90\" beatsPerBarIndex=\"3\" beatsValueIndex=\"1\"\r\n"
+        "          sound=\"0\" gain=\"1\" accent=\"1\" subDivIndex=\"1\" mute=\"0\"/>\r\n"
+        "  <preset name=\"Caf\xc3\xa9 \xe2\x99\xa9 120\" bpm=\"120\" pattern=\"Xo.x\"/>\r\n"
+        "  <preset name=\"a &gt; b\" bpm=\"97.5\" gain=\"0.69999998807907104492\"/>\r\n"
+        "  <preset name=\"With a child\" bpm=\"60\">\r\n    <extra kept=\"yes\"/>\r\n  </preset>\r\n"
+        "  <preset name=\"Last\" bpm=\"200\" swing=\"66.7\"/>\r\n"
+        "  <songs>\r\n    <song name=\"Set\">\r\n      <section bars=\"4\" tempo=\"120\"/>\r\n    </song>\r\n  </songs>\r\n"
+        "</presets>\r\n";
+
+    const auto endOf = [&bytes] (const char* marker) { return bytes.find (marker) + std::strlen (marker); };
+    const size_t presetEnds[] = { endOf ("mute=\"0\"/>"), endOf ("Xo.x\"/>"), endOf ("04492\"/>"), endOf ("</preset>"), endOf ("66.7\"/>") };
+    const auto songsEnd = endOf ("</songs>");
+
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+    {
+        const auto recovered = PresetFile::recover (bytes.data(), cut);
+        int expected = 0;
+        for (const auto end : presetEnds)
+            expected += end <= cut ? 1 : 0;
+
+        int presets = 0;
+        for (const auto& child : recovered)
+            presets += child.hasType ("preset") ? 1 : 0;
+
+        ASSERT_EQ (presets, expected) << "cut at " << cut;
+        ASSERT_EQ (recovered.getChildWithName ("songs").isValid(), songsEnd <= cut) << "cut at " << cut;
+
+        if (expected > 1)
+        {
+            ASSERT_EQ (recovered.getChild (1).getProperty ("name").toString(), juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x99\xa9 120"));
+        }
+    }
+
+    // Through the store: the file kept aside as it was, the presets read whole in the new list, and said.
+    const auto cutShort = bytes.substr (0, presetEnds[3] + 20);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithData (cutShort.data(), cutShort.size()));
+
+    {
+        MetronomeProcessor engine (file);
+        EXPECT_EQ (engine.getPresetFile().getNumRecovered(), 4);
+        EXPECT_EQ (engine.getNumPrograms(), 4);
+        EXPECT_EQ (engine.getProgramName (3), "With a child");
+        EXPECT_TRUE (engine.presetAt (3).getChildWithName ("extra").isValid());
+        EXPECT_EQ (engine.getPresetFile().getKeptAsideFile().loadFileAsString().toStdString(), cutShort);
+    }
+
+    EXPECT_FALSE (readFile().contains ("name=\"Last\""));
+    EXPECT_TRUE (readFile().contains ("With a child"));
 }

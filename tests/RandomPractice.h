@@ -23,5 +23,7 @@ inline PracticeSettings randomPractice (juce::Random& random, int beatsPerBar)
     p.playBars = 1 + random.nextInt (3);
     p.muteBars = 1 + random.nextInt (3);
     p.randomMutePercent = random.nextFloat() * 100.0f;
+    p.swingPercent = random.nextBool() ? 50.0f : 50.0f + random.nextFloat() * 25.0f;
+    p.startsFromBeatOne = random.nextInt (4) == 0;
     return p;
 }
