@@ -30,7 +30,8 @@ void KeyboardCommands::listenToKeysOf (juce::Component* window)
 void KeyboardCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     commands.addArray ({ startStop, tap, tempoUp, tempoDown, tempoUpTen, tempoDownTen, mute, accent, listen,
-                         nextSection, previousSection, songStart, nextSong, previousSong });
+                         nextSection, previousSection, songStart, nextSong, previousSong,
+                         savePreset, renamePreset, undoDeletePreset });
 }
 
 void KeyboardCommands::getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& info)
@@ -98,6 +99,18 @@ void KeyboardCommands::getCommandInfo (juce::CommandID command, juce::Applicatio
             info.setInfo (TRANS ("Previous song"), TRANS ("Chooses the set's previous song"), "Song", 0);
             info.addDefaultKeypress (Key::leftKey, juce::ModifierKeys::ctrlModifier);
             break;
+        case savePreset:
+            info.setInfo (TRANS ("Save preset"), TRANS ("Saves the settings into the chosen preset"), "Presets", 0);
+            info.addDefaultKeypress ('s', juce::ModifierKeys::ctrlModifier);
+            break;
+        case renamePreset:
+            info.setInfo (TRANS ("Rename preset"), TRANS ("Renames the chosen preset"), "Presets", 0);
+            info.addDefaultKeypress (Key::F2Key, 0);
+            break;
+        case undoDeletePreset:
+            info.setInfo (TRANS ("Undo delete"), TRANS ("Brings back the preset deleted last"), "Presets", 0);
+            info.addDefaultKeypress ('z', juce::ModifierKeys::ctrlModifier);
+            break;
         default:
             break;
     }
@@ -121,6 +134,9 @@ bool KeyboardCommands::perform (const InvocationInfo& info)
         case songStart:         panel.getController().songStart();          return true;
         case nextSong:          panel.getController().nextSong();           return true;
         case previousSong:      panel.getController().previousSong();       return true;
+        case savePreset:        panel.getPresets().saveIntoChosenPreset();  return true;
+        case renamePreset:      panel.getPresets().renameChosenPreset();    return true;
+        case undoDeletePreset:  panel.getPresets().undoDelete();            return true;
         default:            return false;
     }
 }

@@ -9,7 +9,8 @@ class MetronomeComponent;
     stops, T taps, Up/Down move the tempo by 1 BPM and Shift+Up/Down or Page
     Up/Down by 10, M mutes, A accents, L listens; in a song Right and Left go to
     the next and previous section, Home to its start, Ctrl+Right and Ctrl+Left
-    to the next and previous song. Each command presses the panel's own button
+    to the next and previous song; Ctrl+S saves the settings into the chosen
+    preset, F2 renames it and Ctrl+Z brings back the preset deleted last. Each command presses the panel's own button
     or asks the controller, so a key does exactly what a click does.
 
     Keys reach the commands from anywhere in the window, after the focused
@@ -34,7 +35,10 @@ public:
         previousSection,
         songStart,
         nextSong,
-        previousSong
+        previousSong,
+        savePreset,
+        renamePreset,
+        undoDeletePreset
     };
 
     explicit KeyboardCommands (MetronomeComponent& panel);

@@ -779,7 +779,63 @@ int MetronomeProcessor::getNumPrograms() const
 
 void MetronomeProcessor::deletePreset (int index)
 {
-    presets.removeChild (presetAt (index), nullptr);
+    if (const auto preset = presetAt (index); preset.isValid())
+    {
+        deletedPreset = preset;
+        deletedPresetIndex = presets.indexOf (preset);
+        presets.removeChild (preset, nullptr);
+    }
+}
+
+std::optional<int> MetronomeProcessor::undoDeletePreset()
+{
+    if (! deletedPreset.isValid())
+        return std::nullopt;
+
+    presets.addChild (deletedPreset, deletedPresetIndex, nullptr);
+    deletedPreset = {};
+    return deletedPresetIndex;
+}
+
+juce::String MetronomeProcessor::getDeletedPresetName() const
+{
+    return deletedPreset.getProperty ("name").toString();
+}
+
+void MetronomeProcessor::renamePreset (int index, const juce::String& name)
+{
+    if (auto preset = presetAt (index); preset.isValid() && name.isNotEmpty())
+        preset.setProperty ("name", name, nullptr);
+}
+
+void MetronomeProcessor::savePreset (int index)
+{
+    auto preset = presetAt (index);
+
+    if (! preset.isValid())
+        return;
+
+    juce::Array<juce::Identifier> owned { MetronomeSettings::pattern.presetAttribute };
+
+    for (const auto* setting : MetronomeSettings::livePreset)
+        owned.add (setting->presetAttribute);
+
+    PracticeSettings::forEachValue (practice, [&owned] (const Setting& setting, const auto&) { owned.add (setting.presetAttribute); });
+
+    for (const auto role : { SoundRole::accent, SoundRole::click })
+        owned.add (ownSoundSetting (role).presetAttribute);
+
+    // Changed in place, each attribute where it stood, so that the file changes no more
+    // than the settings did; an attribute the live settings leave out goes.
+    const auto fresh = makePreset (preset.getProperty ("name").toString());
+
+    for (const auto& attribute : owned)
+    {
+        if (fresh.hasProperty (attribute))
+            preset.setProperty (attribute, fresh.getProperty (attribute), nullptr);
+        else
+            preset.removeProperty (attribute, nullptr);
+    }
 }
 
 int MetronomeProcessor::getCurrentProgram() const
@@ -805,16 +861,21 @@ const juce::String MetronomeProcessor::getProgramName (int index) const
 void MetronomeProcessor::addPreset (const juce::String& name)
 {
     currentPreset.setProperty ("name", name, nullptr);
+    presets.addChild (makePreset (name), 0, nullptr);
+}
 
+juce::ValueTree MetronomeProcessor::makePreset (const juce::String& name) const
+{
     juce::ValueTree preset (presetType);
     preset.copyPropertiesFrom (currentPreset, nullptr);
+    preset.setProperty ("name", name, nullptr);
     practice.writeTo (preset, beatsPerBar);
 
     for (const auto role : { SoundRole::accent, SoundRole::click })
         if (const auto& own = ownSounds[(size_t) role]; own.wav.getSize() > 0)
             preset.setProperty (ownSoundSetting (role).presetAttribute, own.file.getFullPathName(), nullptr);
 
-    presets.addChild (preset, 0, nullptr);
+    return preset;
 }
 
 void MetronomeProcessor::applyPreset (int index)

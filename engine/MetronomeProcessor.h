@@ -106,14 +106,34 @@ public:
     /** Stores the live settings as a new preset at the front of the list. */
     void addPreset (const juce::String& name);
 
+    /** Stores the live settings into the preset at the index, which keeps its name, its
+        place and anything else it holds (what a newer Tocksley wrote into it). */
+    void savePreset (int index);
+
+    /** Gives the preset at the index a new name; an index without a preset renames nothing. */
+    void renamePreset (int index, const juce::String& name);
+
     /** Deletes the preset at the index; an index without a preset deletes nothing.
-        The current preset's index stays as it is. */
+        The current preset's index stays as it is. The last deletion can be undone. */
     void deletePreset (int index);
+
+    /** Puts the preset deleted last back in its place and gives that place's index;
+        nothing when there is none to restore. */
+    std::optional<int> undoDeletePreset();
+
+    /** The name of the preset an undo would restore; empty when there is none. */
+    juce::String getDeletedPresetName() const;
 
     /** The preset at an index of the list; an invalid tree if there is none. */
     juce::ValueTree presetAt (int index) const;
 
     static inline const juce::Identifier presetType { "preset" };
+
+private:
+    /** A preset of the live settings under the name. */
+    juce::ValueTree makePreset (const juce::String& name) const;
+
+public:
 
     //==============================================================================
     /** Replaces the millisecond counter that tap tempo reads (for tests). */
@@ -324,6 +344,8 @@ private:
     std::vector<TempoMap> songMaps;     // the set's songs at the device's rate, which the planner reads
 
     juce::ValueTree currentPreset { "preset" };
+    juce::ValueTree deletedPreset;
+    int deletedPresetIndex = 0;
 
     std::atomic<float> bpm { MetronomeSettings::bpm.defaultValue };
     std::atomic<int> samplesPerBeat { 0 };

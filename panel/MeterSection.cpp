@@ -12,14 +12,10 @@ namespace
     int idOfBeatCount (int count)       { return count >= 2 && count <= 8 ? count - 1 : 100 + count; }
     float beatCountOfId (int id)        { return (float) (id > 100 ? id - 100 : id + 1); }
 
-    /** Every count a bar may have: 2 to 8 first, where the form always had them, then the
-        larger counts, then the bar of one beat. */
+    /** Every count a bar may have, in order. */
     void addBeatCounts (juce::ComboBox& combo)
     {
-        for (auto count = 2; count <= (int) beats.maximum; ++count)
-            combo.addItem (juce::String (count), idOfBeatCount (count));
-
-        for (auto count = (int) beats.minimum; count < 2; ++count)
+        for (auto count = (int) beats.minimum; count <= (int) beats.maximum; ++count)
             combo.addItem (juce::String (count), idOfBeatCount (count));
     }
 }

@@ -107,7 +107,7 @@ void MetronomeComponent::refreshPresetList()
     presets->refreshPresetList();
 }
 
-void MetronomeComponent::setPresetNameRequester (std::function<std::optional<juce::String>()> requester)
+void MetronomeComponent::setPresetNameRequester (PresetSection::NameRequester requester)
 {
     presets->setPresetNameRequester (std::move (requester));
 }

@@ -2,6 +2,7 @@
 
 #include "app/AboutPanel.h"
 #include "DisplayRefresh.h"
+#include "PresetSection.h"
 #include "engine/MetronomeController.h"
 
 #include <functional>
@@ -12,7 +13,6 @@
 class TempoSection;
 class MeterSection;
 class SoundSection;
-class PresetSection;
 class TransportSection;
 
 /**
@@ -56,7 +56,9 @@ public:
     void refreshPresetList();
 
     /** Replaces the "Preset Name" dialog (for tests). */
-    void setPresetNameRequester (std::function<std::optional<juce::String>()> requester);
+    void setPresetNameRequester (PresetSection::NameRequester requester);
+
+    PresetSection& getPresets() noexcept    { return *presets; }
 
     //==============================================================================
     /** The panel's actions as its buttons do them, for the keyboard and the other pages:

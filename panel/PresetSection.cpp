@@ -1,35 +1,18 @@
 #include "PresetSection.h"
 #include "PanelWidgets.h"
+#include "KeptAsideDetails.h"
 #include "PresetNameDialog.h"
 
 using namespace PanelWidgets;
 
-namespace
-{
-    /** The text with as much of the path as fits in the width: the path's middle
-        gives way first, so that its start and the file's name stay readable. */
-    juce::String fitPath (const juce::String& text, const juce::String& path, const juce::Font& font, float width)
-    {
-        if (font.getStringWidthFloat (text + path) <= width)
-            return text + path;
-
-        const auto tail = path.substring (path.lastIndexOfChar ('/'));
-
-        for (auto headLength = path.length() - tail.length() - 1; headLength > 0; --headLength)
-            if (const auto fitted = text + path.substring (0, headLength) + "..." + tail; font.getStringWidthFloat (fitted) <= width)
-                return fitted;
-
-        return text + "..." + tail;
-    }
-}
-
 PresetSection::PresetSection (MetronomeProcessor& e)
     : engine (e),
-      askPresetName ([] { return PresetNameDialog::ask(); })
+      askPresetName ([] (const juce::String& title, const juce::String& initialName) { return PresetNameDialog::ask (title, initialName); })
 {
     presetGroup = withId (makeGroup (*this, TRANS ("Preset"), juce::Colour (0xff6495ed)), "presetGroup");
 
     presetCombo = withId (makeCombo (*this, juce::Justification::centredLeft, {}), "presetCombo");
+    presetCombo->addMouseListener (this, false);
     presetCombo->onChange = [this]
     {
         engine.setCurrentProgram (presetCombo->getSelectedId() - 1);
@@ -71,14 +54,86 @@ void PresetSection::refreshPresetList()
     juce::NullCheckedInvocation::invoke (onPresetApplied);
 }
 
-void PresetSection::setPresetNameRequester (std::function<std::optional<juce::String>()> requester)
+void PresetSection::setPresetNameRequester (NameRequester requester)
 {
     askPresetName = std::move (requester);
 }
 
+int PresetSection::chosenIndex() const
+{
+    return presetCombo->getSelectedId() - 1;
+}
+
+void PresetSection::mouseDown (const juce::MouseEvent& e)
+{
+    // The selector opens its list on a plain click and leaves a right click to us.
+    if (e.eventComponent == presetCombo.get() && e.mods.isPopupMenu())
+        makePresetMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (presetCombo.get()));
+
+    if (e.eventComponent == presetFileNotice.get())
+        juce::CallOutBox::launchAsynchronously (makeKeptAsideDetails(), presetFileNotice->getScreenBounds(), nullptr);
+}
+
+juce::PopupMenu PresetSection::makePresetMenu()
+{
+    const auto chosen = engine.getProgramName (chosenIndex());
+    const auto deleted = engine.getDeletedPresetName();
+    const auto quoted = [] (const juce::String& name) { return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + name + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9d")); };
+
+    juce::PopupMenu menu;
+    menu.addItem (chosen.isEmpty() ? TRANS ("Save settings into the chosen preset") : TRANS ("Save settings into") + " " + quoted (chosen),
+                  chosen.isNotEmpty(), false, [this] { saveIntoChosenPreset(); });
+    menu.addItem (chosen.isEmpty() ? TRANS ("Rename the chosen preset...") : TRANS ("Rename") + " " + quoted (chosen) + "...",
+                  chosen.isNotEmpty(), false, [this] { renameChosenPreset(); });
+    menu.addSeparator();
+    menu.addItem (deleted.isEmpty() ? TRANS ("Undo delete") : TRANS ("Undo delete of") + " " + quoted (deleted),
+                  deleted.isNotEmpty(), false, [this] { undoDelete(); });
+    return menu;
+}
+
+void PresetSection::saveIntoChosenPreset()
+{
+    if (chosenIndex() < 0)
+        return;
+
+    engine.savePreset (chosenIndex());
+    noticeUnsavedPresets();
+}
+
+void PresetSection::renameChosenPreset()
+{
+    const auto index = chosenIndex();
+    const auto oldName = engine.getProgramName (index);
+
+    if (oldName.isEmpty())
+        return;
+
+    if (const auto name = askPresetName (TRANS ("Rename Preset"), oldName))
+    {
+        // Only the name changes: the list is not rebuilt, which would play the preset
+        // again over settings the musician may have changed since choosing it.
+        engine.renamePreset (index, *name);
+        presetCombo->changeItemText (index + 1, *name);
+        presetCombo->setSelectedId (index + 1, juce::dontSendNotification);   // shows the new text
+        noticeUnsavedPresets();
+    }
+}
+
+void PresetSection::undoDelete()
+{
+    const auto restored = engine.undoDeletePreset();
+
+    if (! restored)
+        return;
+
+    engine.setCurrentProgram (*restored);
+    refreshPresetList();
+    noticeUnsavedPresets();
+}
+
 void PresetSection::addPreset()
 {
-    if (const auto name = askPresetName())
+    if (const auto name = askPresetName (TRANS ("Preset Name"), {}))
     {
         engine.addPreset (*name);
 
@@ -114,29 +169,47 @@ void PresetSection::noticeUnsavedPresets()
                                                 + TRANS ("Presets added or deleted now will be lost when Tocksley quits."));
 }
 
+juce::String PresetSection::describeKeptAside() const
+{
+    const auto recovered = engine.getPresetFile().getNumRecovered();
+
+    if (recovered == 0)
+        return TRANS ("Presets unreadable; kept as");
+
+    return juce::String (recovered) + " " + (recovered == 1 ? TRANS ("preset recovered") : TRANS ("presets recovered"))
+         + "; " + TRANS ("the file was kept as");
+}
+
 void PresetSection::noticeKeptAsidePresets()
 {
-    // Presets that vanish without a word look lost: the musician learns where the file
-    // went, once, in the frame's top edge, with no dialog to dismiss at start-up.
+    // Presets that vanish without a word look lost: the musician learns how many were
+    // recovered and where the file went, once, in the frame's top edge, with no dialog
+    // to dismiss at start-up; a click on it gives the folder whole and the path to copy.
     const auto& keptAside = engine.getPresetFile().getKeptAsideFile();
 
     if (keptAside == juce::File())
         return;
 
-    const auto text = TRANS ("Presets unreadable; kept as") + " ";
-    const auto path = keptAside.getFullPathName();
+    const auto text = describeKeptAside() + " " + keptAside.getFileName();
     const auto font = getLookAndFeel().getLabelFont (*presetFileNotice);
     const auto border = presetFileNotice->getBorderSize().getLeftAndRight();
 
     // Right of the frame's caption, cutting its top edge as the caption does.
     constexpr int right = 392, maxWidth = 320;
-    const auto fitted = fitPath (text, path, font, (float) (maxWidth - border));
-    const auto width = juce::jmin (maxWidth, juce::roundToInt (font.getStringWidthFloat (fitted)) + border + 1);
+    const auto width = juce::jmin (maxWidth, juce::roundToInt (font.getStringWidthFloat (text)) + border + 1);
 
-    presetFileNotice->setText (fitted, juce::dontSendNotification);
-    presetFileNotice->setTooltip (text + path);
+    presetFileNotice->setText (text, juce::dontSendNotification);
+    presetFileNotice->setMinimumHorizontalScale (0.7f);
+    presetFileNotice->setTooltip (describeKeptAside() + " " + keptAside.getFullPathName());
+    presetFileNotice->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    presetFileNotice->addMouseListener (this, false);
     presetFileNotice->setBounds (right - width, 0, width, 15);
     presetFileNotice->setVisible (true);
+}
+
+std::unique_ptr<KeptAsideDetails> PresetSection::makeKeptAsideDetails() const
+{
+    return std::make_unique<KeptAsideDetails> (describeKeptAside(), engine.getPresetFile().getKeptAsideFile());
 }
 
 void PresetSection::resized()

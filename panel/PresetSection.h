@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeptAsideDetails.h"
 #include "engine/MetronomeProcessor.h"
 
 #include <functional>
@@ -9,7 +10,9 @@
 
 /**
     The "Preset" frame of the first tab: the stored presets, "+" to store the
-    settings under a new name, "-" to delete the chosen one. The list mirrors the
+    settings under a new name, "-" to delete the chosen one. The selector's own
+    menu (a right click) saves the settings into the chosen preset, renames it,
+    and undoes the last deletion; the keyboard reaches the same commands. The list mirrors the
     engine's store and is rebuilt after every change; the rebuild ends by applying
     the current preset again, through the list's change notification. When the
     file could not be read or written, the frame says so.
@@ -26,8 +29,28 @@ public:
         the list's change notification then applies. */
     void refreshPresetList();
 
+    /** Asks for a name under a title, the text field starting with a name; nothing when cancelled. */
+    using NameRequester = std::function<std::optional<juce::String> (const juce::String& title, const juce::String& initialName)>;
+
     /** Replaces the "Preset Name" dialog (for tests). */
-    void setPresetNameRequester (std::function<std::optional<juce::String>()> requester);
+    void setPresetNameRequester (NameRequester requester);
+
+    /** Stores the live settings into the chosen preset, its name kept. */
+    void saveIntoChosenPreset();
+
+    /** Asks for a new name for the chosen preset. */
+    void renameChosenPreset();
+
+    /** Brings back the preset deleted last and chooses it. */
+    void undoDelete();
+
+    /** The selector's menu, each command enabled when it can act. */
+    juce::PopupMenu makePresetMenu();
+
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** What a click on the notice of an unreadable file shows: where the file was kept. */
+    std::unique_ptr<KeptAsideDetails> makeKeptAsideDetails() const;
 
     /** Called after a preset's values reach the engine, and after a rebuild, so that every control shows them. */
     std::function<void()> onPresetApplied;
@@ -37,9 +60,12 @@ private:
     void deleteSelectedPreset();
     void noticeUnsavedPresets();
     void noticeKeptAsidePresets();
+    juce::String describeKeptAside() const;
 
     MetronomeProcessor& engine;
-    std::function<std::optional<juce::String>()> askPresetName;
+    int chosenIndex() const;
+
+    NameRequester askPresetName;
     bool unsavedPresetsNoticed = false;
 
     std::unique_ptr<juce::GroupComponent> presetGroup;

@@ -90,14 +90,14 @@ TEST (PanelLayout, TextsItemsAndRanges)
     EXPECT_EQ (child<juce::Slider> (panel, 14).getInterval(), 0.01);
 
     auto& beatsPerBar = child<juce::ComboBox> (panel, 11);
-    // The counts the form first had keep their places and ids; the added ones come after them.
+    // The counts the form first had keep their ids; 1 and 9 to 16 stand around them.
     EXPECT_EQ (beatsPerBar.getNumItems(), 16);
-    EXPECT_EQ (beatsPerBar.getItemText (0), "2");
-    EXPECT_EQ (beatsPerBar.getItemId (6), 7);
-    EXPECT_EQ (beatsPerBar.getItemText (6), "8");
-    EXPECT_EQ (beatsPerBar.getItemText (7), "9");
-    EXPECT_EQ (beatsPerBar.getItemText (14), "16");
-    EXPECT_EQ (beatsPerBar.getItemText (15), "1");
+    EXPECT_EQ (beatsPerBar.getItemText (0), "1");
+    EXPECT_EQ (beatsPerBar.getItemText (1), "2");
+    EXPECT_EQ (beatsPerBar.getItemId (1), 1);
+    EXPECT_EQ (beatsPerBar.getItemId (7), 7);
+    EXPECT_EQ (beatsPerBar.getItemText (7), "8");
+    EXPECT_EQ (beatsPerBar.getItemText (15), "16");
     EXPECT_EQ (child<juce::ComboBox> (panel, 12).getNumItems(), 4);
     EXPECT_EQ (child<juce::ComboBox> (panel, 12).getItemText (3), "4.");
     EXPECT_EQ (child<juce::ComboBox> (panel, 15).getItemText (2), "Techno");

@@ -33,7 +33,11 @@ namespace
             engine.presets.setProperty ("active", active, nullptr);
 
             panel = std::make_unique<MetronomeComponent> (engine);
-            panel->setPresetNameRequester ([this] { return answer; });
+            panel->setPresetNameRequester ([this] (const juce::String& title, const juce::String& initialName)
+            {
+                asked.add (title + ": " + initialName);
+                return answer;
+            });
             dispatchMessages();
         }
 
@@ -56,6 +60,7 @@ namespace
         MetronomeProcessor engine { juce::File() };
         std::unique_ptr<MetronomeComponent> panel;
         std::optional<juce::String> answer;
+        juce::StringArray asked;    // each dialog's title and the name it started with
     };
 }
 
@@ -122,6 +127,99 @@ TEST (PanelPresets, DeletingTheSelectedPreset)
     EXPECT_EQ (p.items(), juce::StringArray ({ "A" }));
     EXPECT_EQ (p.list().getSelectedId(), 1);
     EXPECT_EQ (p.engine.getBpm(), 90.0f);
+}
+
+namespace
+{
+    /** Runs the command of the preset selector's menu whose text starts so; false when it is not there or not enabled. */
+    bool runMenuItem (PresetSection& section, const juce::String& start)
+    {
+        const auto menu = section.makePresetMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (auto& item = it.getItem(); item.text.startsWith (start) && item.isEnabled && item.action != nullptr)
+            {
+                item.action();
+                dispatchMessages();
+                return true;
+            }
+
+        return false;
+    }
+}
+
+TEST (PanelPresets, SavingIntoTheChosenPresetKeepsItsNamePlaceAndWhatElseItHolds)
+{
+    PresetPanel p ({ { "A", 90 }, { "B", 100 }, { "C", 133 } }, 1);
+    auto chosen = p.engine.presetAt (1);
+    chosen.setProperty ("fromANewerTocksley", "kept", nullptr);
+    chosen.appendChild (juce::ValueTree ("extra"), nullptr);
+    chosen.setProperty ("swing", 66.7, nullptr);    // practice settings the live ones no longer have go
+
+    p.engine.setParameter (MetronomeProcessor::bpmParameter, 117.0f);
+    auto practice = p.engine.getPracticeSettings();
+    practice.countInBars = 2;
+    p.engine.setPracticeSettings (practice);
+
+    ASSERT_TRUE (runMenuItem (p.panel->getPresets(), juce::String ("Save settings into ") + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x9c")) + "B"));
+
+    EXPECT_EQ (p.items(), juce::StringArray ({ "A", "B", "C" }));
+    EXPECT_EQ (p.engine.presetAt (1).getProperty ("name").toString(), "B");
+    EXPECT_EQ ((double) p.engine.presetAt (1).getProperty ("bpm"), 117.0);
+    EXPECT_EQ ((int) p.engine.presetAt (1).getProperty ("countIn"), 2);
+    EXPECT_FALSE (p.engine.presetAt (1).hasProperty ("swing"));
+    EXPECT_EQ (p.engine.presetAt (1).getProperty ("fromANewerTocksley").toString(), "kept");
+    EXPECT_TRUE (p.engine.presetAt (1).getChildWithName ("extra").isValid());
+    EXPECT_EQ ((double) p.engine.presetAt (0).getProperty ("bpm"), 90.0);
+
+    // Chosen again later, it plays what was saved.
+    p.list().setSelectedId (1, juce::sendNotificationSync);
+    p.list().setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (p.engine.getBpm(), 117.0f);
+    EXPECT_EQ (p.engine.getPracticeSettings().countInBars, 2);
+}
+
+TEST (PanelPresets, RenamingChangesOnlyTheName)
+{
+    PresetPanel p ({ { "A", 90 }, { "B", 100 } }, 1);
+    p.engine.setParameter (MetronomeProcessor::bpmParameter, 150.0f);   // changed since B was chosen
+
+    p.answer = std::nullopt;
+    ASSERT_TRUE (runMenuItem (p.panel->getPresets(), "Rename "));
+    EXPECT_EQ (p.asked, juce::StringArray ({ "Rename Preset: B" }));
+    EXPECT_EQ (p.items(), juce::StringArray ({ "A", "B" }));
+
+    p.answer = "Ballad";
+    p.panel->getPresets().renameChosenPreset();
+    dispatchMessages();
+    EXPECT_EQ (p.items(), juce::StringArray ({ "A", "Ballad" }));
+    EXPECT_EQ (p.list().getText(), "Ballad");
+    EXPECT_EQ (p.engine.getProgramName (1), "Ballad");
+    EXPECT_EQ ((double) p.engine.presetAt (1).getProperty ("bpm"), 100.0);
+    EXPECT_EQ (p.engine.getBpm(), 150.0f);    // what plays is left alone
+}
+
+TEST (PanelPresets, TheLastDeletionCanBeUndone)
+{
+    PresetPanel p ({ { "A", 90 }, { "B", 100 }, { "C", 133 } }, 1);
+    EXPECT_FALSE (runMenuItem (p.panel->getPresets(), "Undo delete"));
+
+    p.press (deleteButtonIndex);
+    ASSERT_EQ (p.items(), juce::StringArray ({ "A", "C" }));
+
+    ASSERT_TRUE (runMenuItem (p.panel->getPresets(), "Undo delete of "));
+    EXPECT_EQ (p.items(), juce::StringArray ({ "A", "B", "C" }));
+    EXPECT_EQ (p.list().getSelectedId(), 2);
+    EXPECT_EQ (p.engine.getBpm(), 100.0f);
+
+    // Only the last deletion, once.
+    EXPECT_FALSE (runMenuItem (p.panel->getPresets(), "Undo delete"));
+    p.list().setSelectedId (1, juce::sendNotificationSync);
+    p.press (deleteButtonIndex);
+    p.press (deleteButtonIndex);
+    p.panel->getPresets().undoDelete();
+    dispatchMessages();
+    EXPECT_EQ (p.items(), juce::StringArray ({ "B", "C" }));   // B back; A, deleted first, is gone
 }
 
 TEST (PanelPresets, AnEmptyListStaysEmpty)
@@ -286,25 +384,6 @@ namespace
         std::unique_ptr<MetronomeComponent> panel;
     };
 
-    /** The notice's text names the path: whole, or its start and its end around "...". */
-    ::testing::AssertionResult namesPath (const juce::String& text, const juce::String& path)
-    {
-        const juce::String prefix ("Presets unreadable; kept as ");
-
-        if (text == prefix + path)
-            return ::testing::AssertionSuccess();
-
-        const auto shown = text.fromFirstOccurrenceOf (prefix, false, false);
-        const auto head = shown.upToFirstOccurrenceOf ("...", false, false);
-        const auto tail = shown.fromFirstOccurrenceOf ("...", false, false);
-
-        if (text.startsWith (prefix) && shown.contains ("...") && path.startsWith (head) && path.endsWith (tail)
-             && tail.endsWith ("/" + juce::File (path).getFileName()))
-            return ::testing::AssertionSuccess();
-
-        return ::testing::AssertionFailure() << "\"" << text << "\" does not name " << path;
-    }
-
     struct TemporaryDirectory
     {
         ~TemporaryDirectory()   { directory.deleteRecursively(); }
@@ -323,7 +402,7 @@ TEST (PanelPresets, AnUnreadablePresetFileIsNamedInThePresetFrame)
     const auto notices = p.notices();
     ASSERT_EQ (notices.size(), 1);
     auto& notice = *notices.getFirst();
-    EXPECT_TRUE (namesPath (notice.getText(), keptAs));
+    EXPECT_EQ (notice.getText(), "Presets unreadable; kept as preset.dat.bad");
     EXPECT_EQ (notice.getTooltip(), "Presets unreadable; kept as " + keptAs);
 
     // In the frame's top edge, right of its caption, clear of the list and its buttons.
@@ -338,7 +417,7 @@ TEST (PanelPresets, AnUnreadablePresetFileIsNamedInThePresetFrame)
     EXPECT_EQ (frame, juce::Rectangle<int> (8, 504, 408, 80));
 }
 
-TEST (PanelPresets, ALongKeptAsidePathFitsWithItsFileNameAndTheFullPathInTheTooltip)
+TEST (PanelPresets, PresetsRecoveredAreCountedAndTheKeptFilesFolderGivenWholeWithItsPathToCopy)
 {
     TemporaryDirectory temp;
     auto deep = temp.directory;
@@ -346,18 +425,31 @@ TEST (PanelPresets, ALongKeptAsidePathFitsWithItsFileNameAndTheFullPathInTheTool
     for (int i = 0; i < 6; ++i)
         deep = deep.getChildFile ("a rather long folder name " + juce::String (i));
 
-    PresetFilePanel p (deep, "not a preset list");
+    // Cut short in the third preset: the first two are whole.
+    PresetFilePanel p (deep, "<presets active=\"1\">\n  <preset name=\"A\" bpm=\"90\"/>\n  <preset name=\"B\" bpm=\"111\"/>\n  <preset name=\"C\" b");
     const auto keptAs = p.file.getFullPathName() + ".bad";
+
+    EXPECT_EQ (p.engine->getNumPrograms(), 2);
+    EXPECT_EQ (p.engine->getProgramName (1), "B");
 
     const auto notices = p.notices();
     ASSERT_EQ (notices.size(), 1);
     auto& notice = *notices.getFirst();
+    EXPECT_EQ (notice.getText(), "2 presets recovered; the file was kept as preset.dat.bad");
+    EXPECT_EQ (notice.getTooltip(), "2 presets recovered; the file was kept as " + keptAs);
 
-    const auto textWidth = notice.getFont().getStringWidthFloat (notice.getText());
-    EXPECT_LE (textWidth, (float) (notice.getWidth() - notice.getBorderSize().getLeftAndRight())) << notice.getText();
-    EXPECT_TRUE (namesPath (notice.getText(), keptAs));
-    EXPECT_TRUE (notice.getText().endsWith (".../preset.dat.bad")) << notice.getText();
-    EXPECT_EQ (notice.getTooltip(), "Presets unreadable; kept as " + keptAs);
+    const auto frame = PanelControls::boundsIn (*p.panel, PanelControls::find (*p.panel, presetGroupIndex));
+    EXPECT_TRUE (frame.contains (PanelControls::boundsIn (*p.panel, notice)));
+
+    // The details: the folder written out whole, never elided, and the full path copied.
+    const auto details = p.panel->getPresets().makeKeptAsideDetails();
+    EXPECT_EQ (details->getFolderText().getText(), deep.getFullPathName());
+    EXPECT_FALSE (details->getFolderText().getText().contains ("..."));
+
+    juce::SystemClipboard::copyTextToClipboard ("something else");
+    details->getCopyButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), keptAs);
 }
 
 TEST (PanelPresets, AReadablePresetFileGivesNoNotice)

@@ -367,3 +367,58 @@ TEST (KeyboardCommands, TheKeysAreListedInTheAboutPanel)
     EXPECT_TRUE (keys.contains ("spacebar"));
     EXPECT_TRUE (keys.contains ("page up"));
 }
+
+TEST (PracticePage, AfterARestartEveryPageShowsThePresetThatPlays)
+{
+    const auto dir = juce::File::createTempFile ("restart");
+    ASSERT_TRUE (dir.createDirectory());
+    const auto file = dir.getChildFile ("preset.dat");
+    ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<presets active=\"1\">\n"
+                                       "  <preset name=\"Warm-up\" bpm=\"96\"/>\n"
+                                       "  <preset name=\"Drill\" bpm=\"111\" beatsPerBarIndex=\"3\" countIn=\"2\" swing=\"60\" startFromBeatOne=\"1\"/>\n"
+                                       "</presets>\n"));
+    {
+        MainComponent main { file };
+        main.getProcessor().prepareToPlay (48000.0, 512);
+        main.getTabs().setCurrentTabIndex (MainComponent::practiceTab);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+        auto& page = *dynamic_cast<PracticePage*> (main.getTabs().getTabContentComponent (MainComponent::practiceTab));
+        page.refresh();
+
+        EXPECT_EQ (main.getProcessor().getBpm(), 111.0f);
+        EXPECT_EQ (page.getPlayingTempo().getText(), "111");
+        EXPECT_EQ (page.getCountInSelector().getSelectedId(), 3);
+        EXPECT_EQ (page.getNumBeatsInView(), 3);
+        EXPECT_EQ (page.getSwing().getValue(), 60.0);
+        EXPECT_TRUE (page.getStartFromBeatOneButton().getToggleState());
+    }
+
+    dir.deleteRecursively();
+}
+
+TEST (KeyboardCommands, PresetsAreSavedRenamedAndBroughtBackFromTheKeyboard)
+{
+    Window w;
+    using Key = juce::KeyPress;
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+
+    w.engine.setParameter (MetronomeProcessor::bpmParameter, 80.0f);
+    w.engine.addPreset ("Slow");
+    w.engine.setCurrentProgram (0);
+    w.main.getPanel().refreshPresetList();
+    dispatchMessages();
+
+    w.engine.setParameter (MetronomeProcessor::bpmParameter, 84.0f);
+    EXPECT_TRUE (w.pressKey (Key ('s', ctrl, 0)));
+    EXPECT_EQ ((double) w.engine.presetAt (0).getProperty ("bpm"), 84.0);
+
+    w.main.getPanel().setPresetNameRequester ([] (const juce::String&, const juce::String& initial) { return initial + " 2"; });
+    EXPECT_TRUE (w.pressKey (Key (Key::F2Key)));
+    EXPECT_EQ (w.engine.getProgramName (0), "Slow 2");
+
+    w.engine.deletePreset (0);
+    EXPECT_TRUE (w.pressKey (Key ('z', ctrl, 0)));
+    dispatchMessages();
+    EXPECT_EQ (w.engine.getProgramName (0), "Slow 2");
+}

@@ -14,9 +14,9 @@ public:
     static int run (const juce::StringArray& arguments);
 
     static constexpr const char* usage =
-        "tocksley-cli render --out FILE.wav [--bpm B] [--beats N] [--beat-value 2|4|8] [--subdivision 0..4]\n"
+        "tocksley-cli render --out FILE.wav [--bpm B] [--beats N] [--beat-value 2|4|8|4.] [--subdivision 0..4]\n"
         "                    [--accent 0|1] [--sound 0|1|2] [--gain G] [--rate R] [--block K] [--seconds T]\n"
-        "                    [--pattern X|x|o|. per beat] [--soft-subdivisions 0|1] [--count-in 0..4]\n"
+        "                    [--pattern X|x|o|. per beat] [--soft-subdivisions 0|1] [--count-in 0..4] [--swing 50..75]\n"
         "                    [--trainer-target B [--trainer-step S] [--trainer-bars N]]\n"
         "                    [--play-bars N --mute-bars M | --random-mute PERCENT [--seed N]]\n"
         "                    [--accent-file FILE] [--click-file FILE] [--map KLICK-MAP [--label L]]";
