@@ -332,6 +332,29 @@ juce::Result MetronomeProcessor::setOwnSound (SoundRole role, const juce::File& 
     return result;
 }
 
+juce::Result MetronomeProcessor::auditionSound (const juce::File& file)
+{
+    Audition next;
+    const auto result = ClickSoundFile::load (file, next.wav);
+
+    if (result.failed())
+        return result;
+
+    next.source = SoundPack::createSource (next.wav.getData(), next.wav.getSize(), sampleRate, blockSize);
+
+    if (next.source == nullptr)
+        return juce::Result::fail (TRANS ("the file cannot be played"));
+
+    next.source->setNextResampledPosition (0);
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        std::swap (audition, next);
+    }
+
+    return result;   // the sound heard before goes out of scope here, after the audio thread let go of it
+}
+
 void MetronomeProcessor::clearOwnSound (SoundRole role)
 {
     ownSoundErrors[(size_t) role].clear();
@@ -355,6 +378,15 @@ void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSampl
 
     loadSoundPack (soundIndex);
     rebuildSongMaps();
+
+    {
+        // A sound being heard was rendered for the old rate: it stops.
+        Audition stale;
+        juce::AudioBuffer<float> scratch (2, blockSize);
+        const juce::ScopedLock lock (getCallbackLock());
+        std::swap (audition, stale);
+        std::swap (auditionScratch, scratch);
+    }
 
     tempoTracker.reset();
     detectedBpm = 0;
@@ -406,15 +438,38 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     placingOnLink = onLink;
     clicking = runs;
 
-    if (! runs)
+    if (runs)
+    {
+        if (onLink)
+            renderLinkTicks (buffer, *link, meter);
+        else
+            renderClockTicks (buffer, meter, listening);
+
+        buffer.applyGain (muteOn ? 0.0f : gain.load());
+    }
+
+    renderAudition (buffer);
+}
+
+void MetronomeProcessor::renderAudition (juce::AudioBuffer<float>& buffer) noexcept
+{
+    auto* source = audition.source.get();
+    const auto scratchLength = auditionScratch.getNumSamples();
+
+    if (source == nullptr || scratchLength == 0 || source->getNextResampledPosition() >= source->getResampledLength())
         return;
 
-    if (onLink)
-        renderLinkTicks (buffer, *link, meter);
-    else
-        renderClockTicks (buffer, meter, listening);
+    const auto level = gain.load();
+    const auto channels = juce::jmin (2, buffer.getNumChannels());
 
-    buffer.applyGain (muteOn ? 0.0f : gain.load());
+    for (int start = 0; start < buffer.getNumSamples(); start += scratchLength)
+    {
+        const auto length = juce::jmin (scratchLength, buffer.getNumSamples() - start);
+        source->getNextResampledBlock ({ &auditionScratch, 0, length });
+
+        for (int ch = 0; ch < channels; ++ch)
+            buffer.addFrom (ch, start, auditionScratch, ch, 0, length, level);
+    }
 }
 
 bool MetronomeProcessor::hearInput (const juce::AudioBuffer<float>& buffer) noexcept

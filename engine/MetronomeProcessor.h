@@ -199,6 +199,11 @@ public:
     /** Back to the pack's own sample. */
     void clearOwnSound (SoundRole role);
 
+    /** Plays a sound file once over whatever plays, at the volume set, muted or not,
+        so that a musician hears it before choosing it; refused in words as setOwnSound
+        would refuse it. Message thread. */
+    juce::Result auditionSound (const juce::File& file);
+
     /** The file playing in place of the pack's sample; none when the pack's plays. */
     juce::File getOwnSoundFile (SoundRole role) const           { return ownSounds[(size_t) role].file; }
 
@@ -303,6 +308,7 @@ private:
     void storeSetlist();
     void publishSongPosition (const SongPosition&) noexcept;
     void renderVoice (juce::AudioBuffer<float>&, int start, int length) noexcept;
+    void renderAudition (juce::AudioBuffer<float>&) noexcept;
     ResampledAudioFormatReaderSource* voiceSource() const noexcept;
     void publish (const PlannedTick&, int offset) noexcept;
     BeatAligner::MusicBeats musicBeatsInBlock (int numSamples) const noexcept;
@@ -328,6 +334,16 @@ private:
     std::atomic<int> detectedBpm { 0 };
 
     std::unique_ptr<ResampledAudioFormatReaderSource> accentSource;
+
+    /** A sound heard before it is chosen: its file's bytes, which its source reads. */
+    struct Audition
+    {
+        juce::MemoryBlock wav;
+        std::unique_ptr<ResampledAudioFormatReaderSource> source;
+    };
+
+    Audition audition;
+    juce::AudioBuffer<float> auditionScratch;   // sized in prepareToPlay
     std::unique_ptr<ResampledAudioFormatReaderSource> clickSource;
 
     struct OwnSound

@@ -1,4 +1,5 @@
 #include "PracticePage.h"
+#include "SoundFileChooser.h"
 #include "PanelWidgets.h"
 #include "SongPositionText.h"
 
@@ -353,12 +354,21 @@ void PracticePage::clearOwnSound (SoundRole role)
 
 void PracticePage::launchFileChooser (SoundRole role, std::function<void (const juce::File&)> done)
 {
-    fileChooser = std::make_unique<juce::FileChooser> (TRANS ("Choose a sound file for the") + " " + soundRoleName (role),
-                                                       juce::File::getSpecialLocation (juce::File::userMusicDirectory),
-                                                       "*.wav;*.wave;*.flac;*.ogg;*.oga");
+    // The folder used last; before any, the one of the sound playing.
+    const auto start = lastSoundFolder.isDirectory() ? lastSoundFolder : processor.getOwnSoundFile (role).getParentDirectory();
+    juce::Component::SafePointer<PracticePage> page (this);
 
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [done = std::move (done)] (const juce::FileChooser& chooser) { done (chooser.getResult()); });
+    SoundFileChooser::launch (*this, TRANS ("Choose a sound file for the") + " " + soundRoleName (role), start,
+                              [page] (const juce::File& file)
+                              {
+                                  return page != nullptr ? page->processor.auditionSound (file) : juce::Result::ok();
+                              },
+                              [page, done = std::move (done)] (const juce::File& file)
+                              {
+                                  if (page != nullptr)
+                                      page->lastSoundFolder = file.getParentDirectory();
+                                  done (file);
+                              });
 }
 
 //==============================================================================

@@ -88,7 +88,7 @@ private:
     MetronomeProcessor& processor;
     std::function<void()> pressStart;
     FileRequester requestFile;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::File lastSoundFolder;
 
     PracticeSettings shownSettings;
     int shownBeatsPerBar = 0;

@@ -122,3 +122,43 @@ TEST (OwnSounds, PresetsKeepThePathsAndSayWhenAFileIsGone)
     EXPECT_TRUE (engine.getOwnSoundError (Role::click).isNotEmpty());
     EXPECT_EQ (engine.presets.getChild (0).getProperty ("clickFile").toString(), clickFile.getFile().getFullPathName());
 }
+
+TEST (OwnSounds, AFileIsHeardOnceBeforeItIsChosenAtTheVolumeSetWhetherClicksRunOrNot)
+{
+    const juce::TemporaryFile tone (".wav"), text (".wav");
+    writeTone (tone.getFile(), 44100, 900, 0.1);
+    text.getFile().replaceWithText ("not a sound");
+    const auto played = asPlayed (tone.getFile(), 48000);
+
+    for (const auto block : { 64, 512, 4096 })
+    {
+        MetronomeProcessor engine { juce::File() };
+        engine.prepareToPlay (48000.0, block);
+        engine.setParameter (MetronomeProcessor::gainParameter, 0.5f);
+        engine.setParameter (MetronomeProcessor::muteParameter, 1.0f);
+
+        EXPECT_TRUE (engine.auditionSound (text.getFile()).failed());
+        ASSERT_TRUE (engine.auditionSound (tone.getFile()).wasOk());
+
+        // Stopped and muted, the sound is heard whole, once, and nothing chosen changes.
+        std::vector<float> output;
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+
+        while (output.size() < played.size() + 9600)
+        {
+            buffer.clear();
+            engine.processBlock (buffer, midi);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+        }
+
+        for (size_t i = 0; i < played.size(); ++i)
+            ASSERT_FLOAT_EQ (output[i], 0.5f * played[i]) << "sample " << i << " at blocks of " << block;
+
+        for (auto i = played.size(); i < output.size(); ++i)
+            ASSERT_EQ (output[i], 0.0f) << "sample " << i << " at blocks of " << block;
+
+        EXPECT_EQ (engine.getOwnSoundFile (Role::click), juce::File());
+        EXPECT_FALSE (engine.isRunning());
+    }
+}
