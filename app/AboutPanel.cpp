@@ -38,7 +38,11 @@ AboutPanel::AboutPanel (const juce::String& name, const juce::String& server)
     aboutLabel = makeLabel (16.0f, juce::Justification::centred);
     updateButton = makeButton (TRANS ("Update"));
     updateLabel = makeLabel (15.0f, juce::Justification::centredLeft);
-    keysLabel = makeLabel (15.0f, juce::Justification::topLeft);
+    keyTable = std::make_unique<KeyTable>();
+    addAndMakeVisible (*keyTable);
+    creditsLabel = makeLabel (13.0f, juce::Justification::topLeft);
+    creditsLabel->setText (credits(), juce::dontSendNotification);
+    setWantsKeyboardFocus (true);
 
     setSize (400, 400);
 
@@ -72,9 +76,21 @@ void AboutPanel::showUpdateNotice (bool available)
     updateButton->setVisible (available);
 }
 
-void AboutPanel::showKeys (const juce::String& keyList)
+void AboutPanel::showKeys (const std::vector<KeyLine>& commands)
 {
-    keysLabel->setText (keyList.isEmpty() ? juce::String() : TRANS ("Keys") + "\n" + keyList, juce::dontSendNotification);
+    auto lines = commands;
+    lines.push_back ({ TRANS ("Tab, Shift+Tab"), TRANS ("Next / previous control") });
+    lines.push_back ({ TRANS ("Return"), TRANS ("Presses the control in focus, ends typing") });
+    lines.push_back ({ TRANS ("Escape"), TRANS ("Closes this panel") });
+
+    keyTable->setRows (std::move (lines));
+    resized();
+}
+
+juce::String AboutPanel::credits()
+{
+    return TRANS ("Tocksley is free software under the GNU General Public License, version 3 or later (GPL-3.0-or-later).") + "\n"
+         + TRANS ("Built on JUCE (GPL-3.0), aubio (GPL-3.0-or-later) and Ableton Link (GPL-2.0-or-later).");
 }
 
 void AboutPanel::paint (juce::Graphics& g)
@@ -90,7 +106,9 @@ void AboutPanel::resized()
     aboutLabel->setBounds (8, 16, getWidth() - 16, 24);
     updateButton->setBounds (getWidth() - 96, 48, 80, 24);
     updateLabel->setBounds (8, 48, getWidth() - 128, 24);
-    keysLabel->setBounds (24, 88, getWidth() - 48, getHeight() - 136);
+
+    keyTable->setBounds (16, 84, getWidth() - 32, juce::jmin (getHeight() - 160, keyTable->getIdealHeight()));
+    creditsLabel->setBounds (16, keyTable->getBottom() + 6, getWidth() - 32, getHeight() - 44 - keyTable->getBottom() - 6);
 }
 
 void AboutPanel::buttonClicked (juce::Button* button)
@@ -99,4 +117,20 @@ void AboutPanel::buttonClicked (juce::Button* button)
         setVisible (false);
     else if (button == updateButton.get())
         getWebSite (serverAddress).launchInDefaultBrowser();
+}
+
+bool AboutPanel::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    setVisible (false);
+    return true;
+}
+
+void AboutPanel::visibilityChanged()
+{
+    // Shown, it takes the keys, so that Escape reaches it.
+    if (isShowing())
+        grabKeyboardFocus();
 }

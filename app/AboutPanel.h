@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyTable.h"
 #include "UpdateCheck.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,8 +8,10 @@
 /**
     The about overlay of the control panel: names the product, its version and
     its maker, and tells when the maker's server offers a newer version, with a
-    button that opens the maker's web site. Hidden until the panel's ABOUT button
-    shows it; its CLOSE button hides it again.
+    button that opens the maker's web site; lists every key in two columns on an
+    opaque backing, and credits the libraries it is built on with their licences.
+    Hidden until the panel's ABOUT button shows it; its CLOSE button or Escape
+    hides it again.
 */
 class AboutPanel : public juce::Component,
                    public juce::Button::Listener
@@ -23,6 +26,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void visibilityChanged() override;
 
     /** True once the update check has found a newer version. */
     bool isUpdateAvailable() const noexcept     { return updateAvailable; }
@@ -37,10 +42,18 @@ public:
     juce::TextButton& getUpdateButton() noexcept    { return *updateButton; }
     juce::Label& getAboutLabel() noexcept           { return *aboutLabel; }
     juce::Label& getUpdateLabel() noexcept          { return *updateLabel; }
-    juce::Label& getKeysLabel() noexcept            { return *keysLabel; }
+    KeyTable& getKeyTable() noexcept                { return *keyTable; }
+    juce::Label& getCreditsLabel() noexcept         { return *creditsLabel; }
 
-    /** Lists the keyboard's commands below the notices, one line each. */
-    void showKeys (const juce::String& keyList);
+    using KeyLine = KeyTable::Row;
+
+    /** Lists the keys below the notices, one line each: the keys in the left column,
+        what they do in the right, after them the keys of the window itself (Tab,
+        Return, Escape). */
+    void showKeys (const std::vector<KeyLine>& commands);
+
+    /** The program's licence and those of the libraries it is built on. */
+    static juce::String credits();
 
 private:
     std::unique_ptr<juce::TextButton> makeButton (const juce::String& text);
@@ -54,7 +67,8 @@ private:
     std::unique_ptr<juce::Label> aboutLabel;
     std::unique_ptr<juce::TextButton> updateButton;
     std::unique_ptr<juce::Label> updateLabel;
-    std::unique_ptr<juce::Label> keysLabel;
+    std::unique_ptr<KeyTable> keyTable;
+    std::unique_ptr<juce::Label> creditsLabel;
 
     bool updateAvailable = false;
     std::unique_ptr<UpdateCheck> updateCheck;

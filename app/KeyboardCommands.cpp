@@ -141,9 +141,9 @@ bool KeyboardCommands::perform (const InvocationInfo& info)
     }
 }
 
-juce::String KeyboardCommands::describeKeys()
+std::vector<AboutPanel::KeyLine> KeyboardCommands::describeKeys()
 {
-    juce::StringArray lines;
+    std::vector<AboutPanel::KeyLine> lines;
     juce::Array<juce::CommandID> commands;
     getAllCommands (commands);
 
@@ -153,8 +153,8 @@ juce::String KeyboardCommands::describeKeys()
         for (const auto& key : commandManager.getKeyMappings()->getKeyPressesAssignedToCommand (command))
             keys.add (key.getTextDescriptionWithIcons());
 
-        lines.add (keys.joinIntoString (", ") + "  " + commandManager.getNameOfCommand (command));
+        lines.push_back ({ keys.joinIntoString (", "), commandManager.getNameOfCommand (command) });
     }
 
-    return lines.joinIntoString ("\n");
+    return lines;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AboutPanel.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MetronomeComponent;
@@ -50,8 +52,8 @@ public:
 
     juce::ApplicationCommandManager& getCommandManager() noexcept   { return commandManager; }
 
-    /** The keys as a musician reads them: one line a command, "Space  Start / stop". */
-    juce::String describeKeys();
+    /** The keys as a musician reads them, one line a command: "spacebar", "Start / stop". */
+    std::vector<AboutPanel::KeyLine> describeKeys();
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override     { return nullptr; }
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;

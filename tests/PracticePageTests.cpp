@@ -359,13 +359,37 @@ TEST (KeyboardCommands, EachKeyDoesWhatItsButtonDoes)
 TEST (KeyboardCommands, TheKeysAreListedInTheAboutPanel)
 {
     Window w;
-    const auto keys = w.main.getPanel().getAboutPanel().getKeysLabel().getText();
+    auto& about = w.main.getPanel().getAboutPanel();
+    const auto keyOf = [&about] (const char* action)
+    {
+        for (const auto& row : about.getKeyTable().getRows())
+            if (row.action == action)
+                return row.keys;
+        return juce::String ("(none)");
+    };
 
-    for (const auto* name : { "Start / stop", "Tap", "Tempo +1", "Tempo -1", "Tempo +10", "Tempo -10", "Mute", "Accent", "Listen" })
-        EXPECT_TRUE (keys.contains (name)) << name;
+    EXPECT_EQ (keyOf ("Start / stop"), "spacebar");
+    EXPECT_TRUE (keyOf ("Tempo +10").contains ("page up"));
+    EXPECT_EQ (keyOf ("Next song"), juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::ctrlModifier, 0).getTextDescriptionWithIcons());
+    EXPECT_EQ (keyOf ("Undo delete"), juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0).getTextDescriptionWithIcons());
 
-    EXPECT_TRUE (keys.contains ("spacebar"));
-    EXPECT_TRUE (keys.contains ("page up"));
+    for (const auto* action : { "Tap", "Tempo +1", "Tempo -1", "Tempo -10", "Mute", "Accent", "Listen", "Next section",
+                                "Previous section", "Song start", "Previous song", "Save preset", "Rename preset" })
+        EXPECT_NE (keyOf (action), "(none)") << action;
+
+    EXPECT_EQ (keyOf ("Presses the control in focus, ends typing"), "Return");
+    EXPECT_EQ (keyOf ("Next / previous control"), "Tab, Shift+Tab");
+    EXPECT_EQ (keyOf ("Closes this panel"), "Escape");
+
+    // The licences are credited.
+    for (const auto* credit : { "GPL-3.0-or-later", "JUCE", "aubio", "Ableton Link", "GPL-2.0-or-later" })
+        EXPECT_TRUE (about.getCreditsLabel().getText().contains (credit)) << credit;
+
+    // Escape closes the panel; other keys are the window's.
+    about.setVisible (true);
+    EXPECT_FALSE (about.keyPressed (juce::KeyPress ('m')));
+    EXPECT_TRUE (about.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (about.isVisible());
 }
 
 TEST (PracticePage, AfterARestartEveryPageShowsThePresetThatPlays)
