@@ -4,6 +4,13 @@ AudioSetupPage::AudioSetupPage (juce::AudioDeviceManager& manager, juce::Compone
     : deviceManager (manager),
       footer (footerToShow)
 {
+    // The page's own frame: it stays whatever the selector shows and wherever the focus is.
+    frame = std::make_unique<juce::GroupComponent> ("audioSetupFrame", TRANS ("Audio and MIDI devices"));
+    frame->setColour (juce::GroupComponent::outlineColourId, juce::Colour (0xfff7931d));
+    frame->setColour (juce::GroupComponent::textColourId, juce::Colour (0xfff7931d));
+    frame->setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (*frame);
+
     viewport = std::make_unique<juce::Viewport>();
     viewport->setScrollBarsShown (true, false);
     addAndMakeVisible (*viewport);
@@ -55,10 +62,16 @@ void AudioSetupPage::resized()
 {
     auto area = getLocalBounds().reduced (8);
 
+    // The footer's switches at their own size, centred below the frame, like the program's other switches.
     if (footer != nullptr)
-        footer->setBounds (area.removeFromBottom (footer->getHeight()));
+    {
+        const auto footerArea = area.removeFromBottom (footer->getHeight());
+        footer->setBounds (footerArea.withSizeKeepingCentre (juce::jmin (footer->getWidth(), footerArea.getWidth()), footerArea.getHeight()));
+        area.removeFromBottom (8);
+    }
 
-    viewport->setBounds (area);
+    frame->setBounds (area);
+    viewport->setBounds (area.reduced (6).withTrimmedTop (14));
     layOutSelector();
 }
 

@@ -14,8 +14,8 @@
     The selector exists only while the page is visible: its input meter asks
     the device for a level twenty times a second, shown or not.
 
-    Below the selector, a footer of the owner's (the Link options) may sit at
-    its own height.
+    The selector stands in a frame of the page's own. Below it, a footer of the
+    owner's (the Link options) may sit at its own size, centred.
 */
 class AudioSetupPage : public juce::Component,
                        private juce::ComponentListener
@@ -38,6 +38,7 @@ private:
     juce::AudioDeviceManager& deviceManager;
     juce::Component* footer;
     std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
+    std::unique_ptr<juce::GroupComponent> frame;
     std::unique_ptr<juce::Viewport> viewport;
     juce::Array<juce::Component::SafePointer<juce::Component>> watchedParts;
     bool layingOut = false;

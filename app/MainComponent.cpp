@@ -34,7 +34,7 @@ MainComponent::MainComponent (const juce::File& presetFile)
     tabs->addTab ("Tocksley", juce::Colours::black, editor.get(), true);
     // Whether START is shared is set once and left: it lives with the setup, not on the panel.
     linkStartStopButton = std::make_unique<juce::ToggleButton> (TRANS ("LINK: start and stop with the session"));
-    linkStartStopButton->setSize (300, 28);
+    linkStartStopButton->setSize (320, 36);
     linkStartStopButton->onClick = [this] { getProcessor().setLinkStartStopSync (linkStartStopButton->getToggleState()); };
     tabs->addTab ("Audio Setup", juce::Colours::black, new AudioSetupPage (deviceManager, linkStartStopButton.get()), true);
 

@@ -214,18 +214,65 @@ TEST (AudioSetupPage, ScrollsWhereTheRowsDoNotFit)
     EXPECT_TRUE (noRowsOverlap (*p.page));
     EXPECT_TRUE (laidOutInAViewport (*p.page));
 
-    auto* viewport = p.page->getChildComponent (0);
-    auto* scrolling = dynamic_cast<juce::Viewport*> (viewport);
+    juce::Viewport* scrolling = nullptr;
+    for (auto* child : p.page->getChildren())
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+            scrolling = viewport;
     ASSERT_NE (scrolling, nullptr);
     EXPECT_TRUE (scrolling->getVerticalScrollBar().isVisible());
     EXPECT_GT (scrolling->getViewedComponent()->getHeight(), scrolling->getHeight());
+}
+
+TEST (AudioSetupPage, ItsFrameStaysAroundTheSelectorAndTheFooterSwitchKeepsItsSize)
+{
+    FakeDeviceManager manager;
+    ASSERT_EQ (manager.initialise (0, 2, nullptr, true), juce::String());
+    juce::ToggleButton footer ("LINK: start and stop with the session");
+    footer.setSize (320, 36);
+
+    {
+        AudioSetupPage page (manager, &footer);
+        page.setSize (430, 679);
+        page.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        const auto frameAround = [&page]
+        {
+            for (auto* child : page.getChildren())
+                if (auto* frame = dynamic_cast<juce::GroupComponent*> (child); frame != nullptr && frame->isVisible())
+                    return frame->getBounds();
+            return juce::Rectangle<int>();
+        };
+
+        const auto before = frameAround();
+        ASSERT_FALSE (before.isEmpty());
+
+        auto* show = findButton (page, "Show advanced settings...");
+        ASSERT_NE (show, nullptr);
+        show->triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        EXPECT_EQ (frameAround(), before);
+        juce::Array<juce::AudioDeviceSelectorComponent*> selectors;
+        collect (page, selectors);
+        ASSERT_EQ (selectors.size(), 1);
+        EXPECT_TRUE (before.contains (page.getLocalArea (selectors.getFirst()->getParentComponent(), selectors.getFirst()->getParentComponent()->getLocalBounds())));
+
+        // The switch at its own size, centred below the frame, not a bar across the page.
+        EXPECT_EQ (footer.getWidth(), 320);
+        EXPECT_EQ (footer.getHeight(), 36);
+        EXPECT_EQ (footer.getBounds().getCentreX(), page.getLocalBounds().getCentreX());
+        EXPECT_GT (footer.getY(), before.getBottom());
+    }
+
+    manager.closeAudioDevice();
 }
 
 TEST (AudioSetupPage, HoldsTheSelectorOnlyWhileItIsVisible)
 {
     // Behind another tab the selector's input meter would still poll the device.
     SetupPage p;
-    auto* viewport = dynamic_cast<juce::Viewport*> (p.page->getChildComponent (0));
+    auto* viewport = dynamic_cast<juce::Viewport*> (p.page->getChildComponent (1));   // after the frame
     ASSERT_NE (viewport, nullptr);
     EXPECT_NE (viewport->getViewedComponent(), nullptr);
 
