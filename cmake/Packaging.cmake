@@ -4,7 +4,7 @@
 #
 # What goes into it besides the binaries, the desktop entry and the small
 # icons installed next to their targets: the large icons, the AppStream
-# metainfo and the manual page of tocksley-cli.
+# metainfo, the copyright file and the manual page of tocksley-cli.
 
 if (NOT TOCKSLEY_BUILD_APP)
     return()
@@ -18,6 +18,9 @@ foreach (size 128 256)
              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
              RENAME tocksley.png)
 endforeach()
+
+# The licence, in Debian's machine-readable copyright format, where Debian keeps it.
+install (FILES resources/linux/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tocksley)
 
 # The component's launchable names tocksley.desktop, the file installed above.
 install (FILES resources/linux/org.orlavane.Tocksley.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

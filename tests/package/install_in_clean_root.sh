@@ -108,7 +108,7 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' > "$work/contents"
 iconSizes="16 32 48 128 256"
 metainfo=/usr/share/metainfo/org.orlavane.Tocksley.metainfo.xml
 expected="/usr/bin/tocksley /usr/bin/tocksley-cli /usr/share/applications/tocksley.desktop $metainfo
-          /usr/share/man/man1/tocksley-cli.1.gz"
+          /usr/share/man/man1/tocksley-cli.1.gz /usr/share/doc/tocksley/copyright"
 for size in $iconSizes; do
     expected="$expected /usr/share/icons/hicolor/${size}x${size}/apps/tocksley.png"
 done
@@ -142,6 +142,10 @@ else:
     print("%dx%d" % struct.unpack(">II", data[16:24]))' "$icon")
     [ "$actual" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $actual"
 done
+
+echo "== the licence"
+grep -q '^License: GPL-3.0-or-later' "$unpacked/usr/share/doc/tocksley/copyright" || fail "the copyright file names no GPL-3.0-or-later"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$unpacked$metainfo" || fail "the metainfo names no project licence"
 
 echo "== the metainfo and the desktop entry"
 appstreamcli validate --no-net "$unpacked$metainfo" || fail "appstreamcli rejects the metainfo"
