@@ -1,14 +1,14 @@
 #include "AudioSetupPage.h"
 
-AudioSetupPage::AudioSetupPage (juce::AudioDeviceManager& manager, juce::Component* footerToShow)
+AudioSetupPage::AudioSetupPage (juce::AudioDeviceManager& manager, juce::Array<juce::Component*> footersToShow)
     : deviceManager (manager),
-      footer (footerToShow)
+      footers (footersToShow)
 {
     viewport = std::make_unique<juce::Viewport>();
     viewport->setScrollBarsShown (true, false);
     addAndMakeVisible (*viewport);
 
-    if (footer != nullptr)
+    for (auto* footer : footers)
         addAndMakeVisible (*footer);
 
     setSize (600, 400);
@@ -55,8 +55,8 @@ void AudioSetupPage::resized()
 {
     auto area = getLocalBounds().reduced (8);
 
-    if (footer != nullptr)
-        footer->setBounds (area.removeFromBottom (footer->getHeight()));
+    for (int i = footers.size(); --i >= 0;)
+        footers[i]->setBounds (area.removeFromBottom (footers[i]->getHeight()));
 
     viewport->setBounds (area);
     layOutSelector();

@@ -14,14 +14,14 @@
     The selector exists only while the page is visible: its input meter asks
     the device for a level twenty times a second, shown or not.
 
-    Below the selector, a footer of the owner's (the Link options) may sit at
-    its own height.
+    Below the selector, footers of the owner's (the latency row, the Link
+    options) may sit at their own heights, the first at the top.
 */
 class AudioSetupPage : public juce::Component,
                        private juce::ComponentListener
 {
 public:
-    explicit AudioSetupPage (juce::AudioDeviceManager& deviceManager, juce::Component* footer = nullptr);
+    explicit AudioSetupPage (juce::AudioDeviceManager& deviceManager, juce::Array<juce::Component*> footers = {});
     ~AudioSetupPage() override;
 
     void resized() override;
@@ -36,7 +36,7 @@ private:
     void layOutSelector();
 
     juce::AudioDeviceManager& deviceManager;
-    juce::Component* footer;
+    juce::Array<juce::Component*> footers;
     std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
     std::unique_ptr<juce::Viewport> viewport;
     juce::Array<juce::Component::SafePointer<juce::Component>> watchedParts;
