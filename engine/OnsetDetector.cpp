@@ -141,12 +141,18 @@ bool OnsetDetector::process (float sample, HeardOnset& found) noexcept
         const bool isPeak = middle > fluxes[0] && middle > fluxes[1] && middle >= fluxes[3] && middle >= fluxes[4];
         const auto threshold = juce::jmax (smallestFlux, fluxShareOfNotes * typical (recentFluxes, numRecent));
 
-        if (isPeak && middle >= threshold)
+        // Beside a note still pending, a weaker rise may yet be the louder note (one just
+        // after the click's own sound, which the canceller has not learned yet): it can
+        // only take the pending one's place, never add a note.
+        const auto mayReplace = hasPending && frameEnds[2] - pending.onset.sample < minimumGap + windowSize && middle >= smallestFlux;
+
+        if (isPeak && (middle >= threshold || mayReplace))
         {
             Candidate candidate;
             candidate.flux = middle;
 
-            if (refine (frameEnds[2], position, risingBands[2], candidate.onset))
+            if (refine (frameEnds[2], position, risingBands[2], candidate.onset)
+                && (middle >= threshold || candidate.onset.sample - pending.onset.sample < minimumGap))
                 return offer (candidate, found) || release (found);
         }
     }
