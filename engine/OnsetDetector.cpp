@@ -3,6 +3,7 @@
 #include <aubio/aubio.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -33,6 +34,7 @@ namespace
     constexpr int maxBursts = 3;
 
     constexpr double minimumGapSeconds = 0.045;
+    constexpr float clearOfQuietRiseDb = 18.0f;
     constexpr float sameLevelDb = 1.0f;
     constexpr double backgroundSeconds = 0.040;   // how far back a slow attack may have begun
 
@@ -112,6 +114,8 @@ void OnsetDetector::reset (juce::int64 nextSample) noexcept
     floorKnown = false;
     framesSeen = 0;
     hasPending = false;
+    lastQuietRise = std::numeric_limits<juce::int64>::min() / 2;
+    lastQuietLevelDb = 0.0f;
     numRecent = 0;
     newestRecent = 0;
     fullScaleFloorDb = -120.0f;
@@ -141,18 +145,19 @@ bool OnsetDetector::process (float sample, HeardOnset& found) noexcept
         const bool isPeak = middle > fluxes[0] && middle > fluxes[1] && middle >= fluxes[3] && middle >= fluxes[4];
         const auto threshold = juce::jmax (smallestFlux, fluxShareOfNotes * typical (recentFluxes, numRecent));
 
-        // Beside a note still pending, a weaker rise may yet be the louder note (one just
-        // after the click's own sound, which the canceller has not learned yet): it can
-        // only take the pending one's place, never add a note.
-        const auto mayReplace = hasPending && frameEnds[2] - pending.onset.sample < minimumGap + windowSize && middle >= smallestFlux;
+        // Just after a rise too quiet to be a note (what is left of the click's own sound,
+        // rising steeply from the quiet before it), or beside a note still pending, a weaker
+        // rise may yet be the note: one on that sound rises less over it. Beside a pending
+        // note it can only take that one's place, never add a note.
+        const auto near = [this] (juce::int64 sample) { return frameEnds[2] - sample < minimumGap + windowSize; };
+        const auto afterStrongRise = middle >= smallestFlux && ((hasPending && near (pending.onset.sample)) || near (lastQuietRise));
 
-        if (isPeak && (middle >= threshold || mayReplace))
+        if (isPeak && (middle >= threshold || afterStrongRise))
         {
             Candidate candidate;
             candidate.flux = middle;
 
-            if (refine (frameEnds[2], position, risingBands[2], candidate.onset)
-                && (middle >= threshold || candidate.onset.sample - pending.onset.sample < minimumGap))
+            if (refine (frameEnds[2], position, risingBands[2], candidate.onset))
                 return offer (candidate, found) || release (found);
         }
     }
@@ -409,10 +414,17 @@ float OnsetDetector::typical (const std::array<float, 8>& recent, int count) con
 bool OnsetDetector::offer (const Candidate& candidate, HeardOnset& found) noexcept
 {
     // Too quiet beside the recent notes, or barely above the room's noise: no note.
-    if (numRecent > 0 && candidate.onset.levelDb < typical (recentLevels, numRecent) - quieterThanNotesDb)
+    if ((numRecent > 0 && candidate.onset.levelDb < typical (recentLevels, numRecent) - quieterThanNotesDb)
+        || candidate.onset.levelDb < fullScaleFloorDb + aboveNoiseDb)
+    {
+        lastQuietRise = candidate.onset.sample;
+        lastQuietLevelDb = candidate.onset.levelDb;
         return false;
+    }
 
-    if (candidate.onset.levelDb < fullScaleFloorDb + aboveNoiseDb)
+    // A weaker rise just after a quiet one is the note only if it stands well above that one.
+    if (candidate.flux < fluxShareOfNotes * typical (recentFluxes, numRecent) && ! (hasPending && candidate.onset.sample - pending.onset.sample < minimumGap)
+        && candidate.onset.levelDb < lastQuietLevelDb + clearOfQuietRiseDb)
         return false;
 
     // Two onsets closer than the shortest gap are one note: the louder stands (a note

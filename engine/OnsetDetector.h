@@ -98,6 +98,8 @@ private:
 
     Candidate pending;
     bool hasPending = false;
+    juce::int64 lastQuietRise = 0;      // the last rise refused as too quiet for a note
+    float lastQuietLevelDb = 0.0f;      // its level: before any, no weaker rise stands above it
     int minimumGap = 1200;
 
     std::array<float, 8> recentFluxes {}, recentLevels {};

@@ -3,11 +3,13 @@
 # synthetic player between its output and its input.
 #   "Measure latency..." on the Audio Setup page measures the loop through the player
 #   (passing the output straight back) and keeps it in the latency file.
-#   The player then plays a drum note on every click, a known offset from it (mean 12 ms,
-#   spread 6 ms), with the click's own sound leaking in 12 dB down; TIMING is switched on
-#   on the Timing page and the clicks run 34 s.
+#   The gap click is chosen on the Practice page. The player then plays a drum note on
+#   every click, a known offset from it (mean 12 ms, spread 6 ms), and through the silent
+#   bars by itself, rushing; the click's own sound leaks in 12 dB down. TIMING is switched
+#   on on the Timing page and the clicks run 34 s.
 #   At STOP the run is in the practice log with the figures the Timing page shows: the
-#   notes, mean and spread are checked against what the player played.
+#   notes (95 % of those played or more, none invented), mean (within 1 ms) and spread
+#   (within 1.5 ms) are checked against what the player played.
 # Usage: jack_timing.sh path/to/tocksley   (SHOT=FILE keeps a picture of the Timing page mid-run)
 set -euo pipefail
 app=$(realpath "$1")
@@ -29,13 +31,13 @@ wait_for_port Tocksley:out_1
 wait_for_port Tocksley:in_1
 
 # Only the player between the output and the input.
-for port in $(jack_lsp -c Tocksley:in_1 | tail -n +2); do jack_disconnect "$port" Tocksley:in_1 || true; done
+for port in $(jack_lsp -c Tocksley:in_1 2> /dev/null | sed -n "s/^ \+//p"); do jack_disconnect "$port" Tocksley:in_1 || true; done
 jack_connect Tocksley:out_1 player:in
 jack_connect player:out Tocksley:in_1
 
 # Tabs: Tocksley, Audio Setup, Practice, Songs, Timing.
 tab() { xdotool mousemove --window "$window" "$1" 15 click 1; sleep 0.5; }
-audioSetupTab=130; timingTab=390
+audioSetupTab=130; practiceTab=215; timingTab=390
 
 tab $audioSetupTab
 # "Measure latency..." heads the latency row, above the Link option at the page's foot.
@@ -46,6 +48,12 @@ for _ in $(seq 1 150); do [ -s "$latencyFile" ] && break; sleep 0.1; done
 roundTrip=$(sed -n 's/.*round_trip_samples="\([0-9]*\)".*/\1/p' "$latencyFile")
 echo "the loop through the player: $roundTrip samples, kept in the latency file"
 
+# The gap click: its menu's next choice after "off".
+tab $practiceTab
+clickPanel 200 312
+xdotool key Down Return
+sleep 0.5
+
 tab $timingTab
 clickPanel 60 24
 kill -USR1 "$playerPid"
@@ -54,6 +62,9 @@ xdotool key space
 sleep 20
 [ -n "${SHOT:-}" ] && import -window "$window" "$SHOT"
 sleep 14
+# The player stops before the clicks do: every note it scheduled is heard in the run.
+kill -USR2 "$playerPid"
+sleep 1
 xdotool key space
 sleep 1
 
@@ -67,14 +78,13 @@ import csv, statistics, sys
 rows = list(csv.reader(open(sys.argv[1])))
 run = dict(zip(rows[0], rows[-1]))
 played = [float(x) for x in open(sys.argv[2])]
-# The last notes the player scheduled fall after STOP.
 notes, mean, sd = int(run["notes"]), float(run["mean_ms"]), float(run["sd_ms"])
-heard = played[:notes]
-truth_mean, truth_sd = statistics.mean(heard), statistics.pstdev(heard)
+truth_mean, truth_sd = statistics.mean(played), statistics.pstdev(played)
 print(f"TIMING: {notes} notes, mean {mean:+.2f} ms, spread {sd:.2f} ms; "
-      f"the player: {len(played)} notes scheduled, mean {truth_mean:+.2f} ms, spread {truth_sd:.2f} ms")
+      f"the player: {len(played)} notes, mean {truth_mean:+.2f} ms, spread {truth_sd:.2f} ms")
 assert float(run["duration_s"]) >= 30
-assert len(played) - 3 <= notes <= len(played), "notes"
+# As on the synthetic takes: 95 % of the notes found or more, none invented.
+assert 0.95 * len(played) <= notes <= len(played), "notes"
 assert abs(mean - truth_mean) <= 1.0, "mean"
 assert abs(sd - truth_sd) <= 1.5, "spread"
 PY

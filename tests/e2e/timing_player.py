@@ -6,9 +6,11 @@ At first it passes what it hears straight through (a loop for measuring the
 round trip). After SIGUSR1 it plays: for every click it hears it strikes a
 drum-like note one click spacing later (the spacing it heard last) plus an
 offset drawn from a normal distribution, so that each note falls on the next
-click offset by a known amount; the click itself still reaches the input,
-12 dB down, as a speaker's bleed would. Each offset played is appended to
-TRUTH_FILE as it is scheduled.
+click offset by a known amount. Where the clicks fall silent (the gap click) it
+plays on by itself, rushing by 0.3 % a beat, until it hears them again. The click
+itself still reaches the input, 12 dB down, as a speaker's bleed would. Each
+offset from the click's grid is appended to TRUTH_FILE as the note is scheduled.
+After SIGUSR2 it schedules no more notes (those scheduled still sound).
 
 Usage: timing_player.py NAME TRUTH_FILE MEAN_MS SD_MS SEED (runs until killed)."""
 
@@ -27,6 +29,9 @@ rng = np.random.default_rng(seed)
 rate = client.samplerate
 note = (0.5 * rng.uniform(-1, 1, int(0.08 * rate)) * np.exp(-np.arange(int(0.08 * rate)) / (0.012 * rate))).astype(np.float32)
 pending = []            # the absolute frames at which notes start
+scheduled = set()       # the grid's ticks (absolute frames) a note was scheduled for
+interval = None         # the click spacing heard last
+drift = 0               # samples ahead of the grid, playing on alone
 playing = False
 last_click = None       # the absolute frame where the last click heard began
 last_loud = None        # the last frame above the threshold
@@ -34,17 +39,36 @@ threshold = 0.01
 truth = open(truth_file, "a", buffering=1)
 
 
+stopped = False
+
+
 def start_playing(*_):
     global playing
     playing = True
 
 
+def stop_playing(*_):
+    global stopped
+    stopped = True
+
+
 signal.signal(signal.SIGUSR1, start_playing)
+signal.signal(signal.SIGUSR2, stop_playing)
+
+
+def play(tick, ahead):
+    """A note for the grid's tick, `ahead` samples off it besides the player's own scatter."""
+    if tick in scheduled or stopped:
+        return
+    scheduled.add(tick)
+    offset = int(round(rng.normal(mean_ms, sd_ms) * rate / 1000.0)) + ahead
+    pending.append(tick + offset)
+    truth.write(f"{offset * 1000.0 / rate:.4f}\n")
 
 
 @client.set_process_callback
 def process(frames):
-    global last_click, last_loud
+    global last_click, last_loud, interval, drift
     incoming = port_in.get_array()
     out = port_out.get_array()
     if not playing:
@@ -56,12 +80,17 @@ def process(frames):
         frame = start + int(i)
         # A click begins where the input rises after 100 ms of quiet.
         if last_loud is None or frame - last_loud > 0.1 * rate:
-            if last_click is not None and frame - last_click < 2 * rate:
-                offset = int(round(rng.normal(mean_ms, sd_ms) * rate / 1000.0))
-                pending.append(frame + (frame - last_click) + offset)
-                truth.write(f"{offset * 1000.0 / rate:.4f}\n")
+            if last_click is not None and frame - last_click < 0.75 * rate:
+                interval = frame - last_click
+            drift = 0
+            if interval is not None:
+                play(frame + interval, 0)
             last_click = frame
         last_loud = frame
+    # No click where one was due: the player plays on by itself.
+    while not stopped and interval is not None and len(scheduled) > 0 and start + frames > max(scheduled) + interval // 4:
+        drift -= interval * 3 // 1000
+        play(max(scheduled) + interval, drift)
     for at in list(pending):
         begin = at - start
         if begin >= frames:
