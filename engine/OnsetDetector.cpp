@@ -29,7 +29,7 @@ namespace
     constexpr float clearOfBackground = 2.0f;
     constexpr double holdSeconds = 0.02;
     constexpr float silenceUnderLoudest = 0.0316f;    // -30 dB
-    constexpr double burstSeconds = 0.008;
+    constexpr double burstSeconds = 0.015;        // a clap's bursts come up to 15 ms apart
     constexpr float burstShareOfPeak = 0.355f;     // -9 dB
     constexpr int maxBursts = 3;
 
@@ -364,7 +364,7 @@ bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) no
             quietest = lower;
         }
 
-        // A note of several bursts (a clap) begins with the first: a burst within 8 ms before
+        // A note of several bursts (a clap) begins with the first: a burst within 15 ms before
         // the valley, within 9 dB of the note's peak and standing clear of what was before it,
         // is the note's own.
         const auto from = juce::jmax (1, quietest - burstWindow);

@@ -21,6 +21,9 @@ namespace
     constexpr double clickPlaceFromMs = -1.5, clickPlaceToMs = 4.0;
     constexpr float clickQuieterThanNotesDb = 5.0f;
 
+    // Of two onsets on one tick the later is the note only when this much louder.
+    constexpr float laterLouderDb = 6.0f;
+
     struct Mean
     {
         void add (double x) noexcept    { ++count; sum += x; sumSquares += x * x; }
@@ -160,17 +163,18 @@ void TimingAnalysis::assign (size_t onsetIndex, size_t tickIndex)
 
     if (holder >= 0)
     {
-        // Two notes on one tick: the nearer is the note, the other an extra one.
+        // Two onsets on one tick: the later is the earlier one's sound going on (a hi-hat's
+        // sizzle, a snare's rattle) or a second stroke, an extra note, unless it is clearly
+        // the louder (a note just after what is left of the click's own sound).
         auto& other = onsets[(size_t) holder];
         auto& onset = onsets[onsetIndex];
+        auto& earlier = onset.heard.sample < other.heard.sample ? onset : other;
+        auto& later = onset.heard.sample < other.heard.sample ? other : onset;
+        auto& extra = later.heard.levelDb > earlier.heard.levelDb + laterLouderDb ? earlier : later;
+        extra.status = Status::extra;
 
-        if (std::abs (offsetMs (onset)) >= std::abs (offsetMs (other)))
-        {
-            onset.status = Status::extra;
+        if (&extra == &onset)
             return;
-        }
-
-        other.status = Status::extra;
     }
 
     holder = (int) onsetIndex;

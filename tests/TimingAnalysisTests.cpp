@@ -76,18 +76,23 @@ TEST (TimingAnalysis, ExtraNotesAndSecondNotesOnATickAreNoOffsets)
     analysis.addOnset (noteAt (0.0, 4.0));
     analysis.addOnset (noteAt (0.0, 170.0));        // a third of 500 ms is 166.7: extra
     analysis.addOnset (noteAt (24000.0, 160.0));    // within a third: a late note
+    // Two on one tick: the first stands, though the second is nearer (its sound going on,
+    // or a second stroke), unless the second is clearly louder.
     analysis.addOnset (noteAt (48000.0, -30.0));
-    analysis.addOnset (noteAt (48000.0, 20.0));     // the nearer of two on one tick stands
+    analysis.addOnset (noteAt (48000.0, 20.0, -7.0));
+    analysis.addOnset (noteAt (72000.0, -25.0, -20.0));
+    analysis.addOnset (noteAt (72000.0, 5.0, -10.0));
     analysis.finish();
 
     const auto figures = analysis.getFigures();
-    EXPECT_EQ (figures.notes, 3);
-    EXPECT_EQ (figures.extraNotes, 2);
+    EXPECT_EQ (figures.notes, 4);
+    EXPECT_EQ (figures.extraNotes, 3);
 
     const auto notes = analysis.getNotes();
-    ASSERT_EQ (notes.size(), 3u);
+    ASSERT_EQ (notes.size(), 4u);
     EXPECT_NEAR (notes[1].offsetMs, 160.0, 0.03);
-    EXPECT_NEAR (notes[2].offsetMs, 20.0, 0.03);
+    EXPECT_NEAR (notes[2].offsetMs, -30.0, 0.03);
+    EXPECT_NEAR (notes[3].offsetMs, 5.0, 0.03);
 }
 
 TEST (TimingAnalysis, AnOnsetAfterTheLastTickWaitsForTheNextOrTheEnd)
