@@ -14,8 +14,11 @@ namespace
     constexpr float floorMargin = 4.0f;
 
     // The floor follows a band's quietest moments, rising by at most 1 dB a second:
-    // a note that rings on is no noise, however long it rings.
+    // a note that rings on is no noise, however long it rings. The whole input's floor,
+    // under which nothing is a note, rises ten times slower: a line played without a
+    // break for minutes never becomes the room's noise.
     constexpr double floorRiseDbPerSecond = 1.0;
+    constexpr double wholeFloorRiseDbPerSecond = 0.1;
 
     constexpr float smallestFlux = 3.0f;          // summed over the bands: a clear rise in a few of them
     constexpr float fluxShareOfNotes = 0.2f;      // of the recent notes' typical rise
@@ -32,6 +35,10 @@ namespace
     constexpr double burstSeconds = 0.015;        // a clap's bursts come up to 15 ms apart
     constexpr float burstShareOfPeak = 0.355f;     // -9 dB
     constexpr int maxBursts = 3;
+
+    // A note found in one band counts as loud as it rises in the whole sound, if it rises
+    // there by this much at least (+4.5 dB).
+    constexpr float clearRiseOfWholeSound = 1.68f;
 
     constexpr double minimumGapSeconds = 0.045;
     constexpr float clearOfQuietRiseDb = 18.0f;
@@ -199,7 +206,7 @@ void OnsetDetector::analyseHop() noexcept
     const auto frameDb = toDb (frameEnergy / ((float) windowSize * (float) windowSize / 16.0f));
     noiseFloorEnergy = std::pow (10.0f, fullScaleFloorDb / 10.0f) * 0.5f;
     fullScaleFloorDb = framesSeen == 0 ? frameDb
-                                       : juce::jmin (frameDb, fullScaleFloorDb + (float) (floorRiseDbPerSecond * hopSize / sampleRate));
+                                       : juce::jmin (frameDb, fullScaleFloorDb + (float) (wholeFloorRiseDbPerSecond * hopSize / sampleRate));
 
     std::copy (fluxes.begin() + 1, fluxes.end(), fluxes.begin());
     std::copy (risingBands.begin() + 1, risingBands.end(), risingBands.begin());
@@ -267,8 +274,31 @@ bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, int ban
     if (! findStart (length, (int) (first - origin), onset))
         return false;
 
+    // Its level is what it adds to the whole sound, not to that band alone: beside the
+    // notes found by their rise, a note heard in one band is no quieter than it sounds.
+    onset.levelDb = juce::jmax (onset.levelDb, addedLevelDb ((int) onset.sample, origin, length));
     onset.sample += origin;
     return true;
+}
+
+float OnsetDetector::addedLevelDb (int start, juce::int64 origin, int length) const noexcept
+{
+    const auto ahead = (int) std::lround (sampleRate * attackSeconds);
+    auto held = 0.0f;
+
+    for (int i = 0; i < start; ++i)
+        held = juce::jmax (std::abs (ringAt (origin + i)), held * holdDecay);
+
+    auto peak = 0.0f;
+
+    for (int i = start; i < juce::jmin (length, start + 3 * ahead); ++i)
+        peak = juce::jmax (peak, std::abs (ringAt (origin + i)));
+
+    // A sound that rises less than this over what came before adds nothing the band has not shown.
+    if (peak < clearRiseOfWholeSound * held)
+        return -120.0f;
+
+    return toDb (juce::jmax (peak * peak - held * held, 1.0e-12f) * 2.0f);
 }
 
 void OnsetDetector::bandPass (float* signal, int length, int band) const noexcept

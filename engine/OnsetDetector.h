@@ -62,6 +62,7 @@ private:
     bool refine (juce::int64 frameEnd, juce::int64 available, int band, HeardOnset&) noexcept;
     bool findStart (int length, int firstIndex, HeardOnset&) noexcept;
     void bandPass (float* signal, int length, int band) const noexcept;
+    float addedLevelDb (int start, juce::int64 origin, int length) const noexcept;
     float ringAt (juce::int64 sample) const noexcept    { return ring[(size_t) (sample & ringMask)]; }
     bool offer (const Candidate&, HeardOnset& found) noexcept;
     bool release (HeardOnset& found) noexcept;

@@ -198,6 +198,35 @@ TEST (TimingAnalysis, TheClicksOwnSoundIsNoNote)
         EXPECT_GT (note.levelDb, -12.0f);
 }
 
+TEST (TimingAnalysis, OnsetsFarUnderTheNotesAreNoneOfThePlayers)
+{
+    // Onsets 20 dB under the notes, on ticks and between them, anywhere after the clicks:
+    // neither notes nor extra ones. A soft note 15 dB under the others is still a note.
+    TimingAnalysis analysis;
+    analysis.start (rate, roundTrip);
+    addBars (analysis, 1, 2);
+
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto tick = k * 24000.0;
+
+        if (k == 5)
+        {
+            analysis.addOnset (noteAt (tick, 3.0, -40.0f));
+            continue;
+        }
+
+        analysis.addOnset (noteAt (tick, k == 3 ? -20.0 : (k == 6 ? 12.0 : 6.0), k == 6 ? -25.0f : -10.0f));
+        analysis.addOnset (noteAt (tick, 230.0 + k * 7.0, -31.0f));
+    }
+
+    analysis.finish();
+    const auto figures = analysis.getFigures();
+    EXPECT_EQ (figures.notes, 7);
+    EXPECT_EQ (figures.extraNotes, 0);
+    EXPECT_NEAR (figures.meanMs, (5 * 6.0 - 20.0 + 12.0) / 7.0, 0.03);
+}
+
 TEST (TimingAnalysis, SaysWhetherTheLastEightBarsRushOrDrag)
 {
     TimingFigures figures;
