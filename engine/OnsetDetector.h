@@ -27,7 +27,8 @@
     sound; a note of several bursts (a clap) starts with the first. A new note
     no louder than the one it follows is timed the same way in the band where
     the spectrum rose most. A note's level is what it adds to the sound before it, so that
-    the rest of the click's sound on a ringing note does not count as loud.
+    the rest of the click's sound on a ringing note does not count as loud (a note found in
+    one band: what it adds to the whole sound, when that rises clearly).
 
     prepare() allocates; process() allocates nothing and is for the audio thread.
 */
