@@ -1,8 +1,8 @@
 #include "AudioSetupPage.h"
 
-AudioSetupPage::AudioSetupPage (juce::AudioDeviceManager& manager, juce::Component* footerToShow)
+AudioSetupPage::AudioSetupPage (juce::AudioDeviceManager& manager, juce::Array<juce::Component*> footersToShow)
     : deviceManager (manager),
-      footer (footerToShow)
+      footers (footersToShow)
 {
     // The page's own frame: it stays whatever the selector shows and wherever the focus is.
     frame = std::make_unique<juce::GroupComponent> ("audioSetupFrame", TRANS ("Audio and MIDI devices"));
@@ -15,7 +15,7 @@ AudioSetupPage::AudioSetupPage (juce::AudioDeviceManager& manager, juce::Compone
     viewport->setScrollBarsShown (true, false);
     addAndMakeVisible (*viewport);
 
-    if (footer != nullptr)
+    for (auto* footer : footers)
         addAndMakeVisible (*footer);
 
     setSize (600, 400);
@@ -62,13 +62,17 @@ void AudioSetupPage::resized()
 {
     auto area = getLocalBounds().reduced (8);
 
-    // The footer's switches at their own size, centred below the frame, like the program's other switches.
-    if (footer != nullptr)
+    // The footers at their own sizes, centred below the frame, the first at the top: a switch
+    // looks like the program's other switches, not a bar across the page.
+    for (int i = footers.size(); --i >= 0;)
     {
-        const auto footerArea = area.removeFromBottom (footer->getHeight());
-        footer->setBounds (footerArea.withSizeKeepingCentre (juce::jmin (footer->getWidth(), footerArea.getWidth()), footerArea.getHeight()));
-        area.removeFromBottom (8);
+        const auto footerArea = area.removeFromBottom (footers[i]->getHeight());
+        footers[i]->setBounds (footerArea.withSizeKeepingCentre (juce::jmin (footers[i]->getWidth(), footerArea.getWidth()),
+                                                                 footerArea.getHeight()));
     }
+
+    if (! footers.isEmpty())
+        area.removeFromBottom (8);
 
     frame->setBounds (area);
     viewport->setBounds (area.reduced (6).withTrimmedTop (14));

@@ -14,14 +14,15 @@
     The selector exists only while the page is visible: its input meter asks
     the device for a level twenty times a second, shown or not.
 
-    The selector stands in a frame of the page's own. Below it, a footer of the
-    owner's (the Link options) may sit at its own size, centred.
+    The selector stands in a frame of the page's own. Below it, footers of the
+    owner's (the latency row, the Link options) may sit at their own sizes,
+    centred, the first at the top.
 */
 class AudioSetupPage : public juce::Component,
                        private juce::ComponentListener
 {
 public:
-    explicit AudioSetupPage (juce::AudioDeviceManager& deviceManager, juce::Component* footer = nullptr);
+    explicit AudioSetupPage (juce::AudioDeviceManager& deviceManager, juce::Array<juce::Component*> footers = {});
     ~AudioSetupPage() override;
 
     void resized() override;
@@ -36,7 +37,7 @@ private:
     void layOutSelector();
 
     juce::AudioDeviceManager& deviceManager;
-    juce::Component* footer;
+    juce::Array<juce::Component*> footers;
     std::unique_ptr<juce::AudioDeviceSelectorComponent> selector;
     std::unique_ptr<juce::GroupComponent> frame;
     std::unique_ptr<juce::Viewport> viewport;

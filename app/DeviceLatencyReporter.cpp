@@ -1,11 +1,12 @@
 #include "DeviceLatencyReporter.h"
 #include "engine/MetronomeProcessor.h"
 
-DeviceLatencyReporter::DeviceLatencyReporter (juce::AudioDeviceManager& manager, MetronomeProcessor& engineToTell)
-    : deviceManager (manager), engine (engineToTell)
+DeviceLatencyReporter::DeviceLatencyReporter (juce::AudioDeviceManager& manager, MetronomeProcessor& engineToTell,
+                                              DeviceLatencies& measured)
+    : deviceManager (manager), engine (engineToTell), latencies (measured)
 {
     deviceManager.addChangeListener (this);
-    changeListenerCallback (&deviceManager);
+    apply();
 }
 
 DeviceLatencyReporter::~DeviceLatencyReporter()
@@ -13,10 +14,29 @@ DeviceLatencyReporter::~DeviceLatencyReporter()
     deviceManager.removeChangeListener (this);
 }
 
-void DeviceLatencyReporter::changeListenerCallback (juce::ChangeBroadcaster*)
+std::optional<DeviceLatencies::Device> DeviceLatencyReporter::getCurrentDevice() const
 {
-    if (auto* device = deviceManager.getCurrentAudioDevice())
-        engine.setDeviceLatency (device->getInputLatencyInSamples(), device->getOutputLatencyInSamples());
-    else
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    if (device == nullptr)
+        return {};
+
+    return DeviceLatencies::Device { device->getTypeName(), device->getName(), device->getCurrentSampleRate(),
+                                     device->getCurrentBufferSizeSamples() };
+}
+
+void DeviceLatencyReporter::apply()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    if (device == nullptr)
+    {
         engine.setDeviceLatency (0, 0);
+        engine.setMeasuredRoundTrip (-1);
+        return;
+    }
+
+    engine.setDeviceLatency (device->getInputLatencyInSamples(), device->getOutputLatencyInSamples());
+    const auto measured = latencies.find (*getCurrentDevice());
+    engine.setMeasuredRoundTrip (measured ? measured->samples : -1);
 }

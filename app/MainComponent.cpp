@@ -4,12 +4,16 @@
 #include "DeviceReconnector.h"
 #include "FocusRing.h"
 #include "KeyboardCommands.h"
+#include "LatencyPanel.h"
 #include "MetronomeAudioProcessor.h"
 #include "MetronomeProcessorEditor.h"
 #include "panel/MetronomeComponent.h"
 #include "panel/PracticePage.h"
 #include "panel/SongsPage.h"
 #include "panel/TimingPage.h"
+#include "engine/DeviceLatencies.h"
+#include "engine/PracticeLog.h"
+#include "engine/PracticeRecorder.h"
 #include "engine/TimingRun.h"
 
 MainComponent::MainComponent (const juce::File& presetFile)
@@ -20,6 +24,12 @@ MainComponent::MainComponent (const juce::File& presetFile)
     processor = std::make_unique<MetronomeAudioProcessor> (presetFile);
     editor.reset (processor->createEditor());
     auto& engine = processor->getEngine();
+
+    const auto besidePresets = [&presetFile] (const char* name) { return presetFile == juce::File() ? juce::File() : presetFile.getSiblingFile (name); };
+    latencies = std::make_unique<DeviceLatencies> (besidePresets ("latency.xml"));
+    practiceLog = std::make_unique<PracticeLog> (besidePresets ("practice-log.csv"));
+    latencyReporter = std::make_unique<DeviceLatencyReporter> (deviceManager, engine, *latencies);
+    latencyPanel = std::make_unique<LatencyPanel> (deviceManager, engine, *latencies, *latencyReporter);
 
     // The editor's own size: once it is a page, the display shrinks it to the page area.
     const auto editorWidth = editor->getWidth();
@@ -36,7 +46,7 @@ MainComponent::MainComponent (const juce::File& presetFile)
     linkStartStopButton = std::make_unique<juce::ToggleButton> (TRANS ("LINK: start and stop with the session"));
     linkStartStopButton->setSize (320, 36);
     linkStartStopButton->onClick = [this] { getProcessor().setLinkStartStopSync (linkStartStopButton->getToggleState()); };
-    tabs->addTab ("Audio Setup", juce::Colours::black, new AudioSetupPage (deviceManager, linkStartStopButton.get()), true);
+    tabs->addTab ("Audio Setup", juce::Colours::black, new AudioSetupPage (deviceManager, { latencyPanel.get(), linkStartStopButton.get() }), true);
 
     commands = std::make_unique<KeyboardCommands> (getPanel());
     commands->listenToKeysOf (this);
@@ -46,7 +56,10 @@ MainComponent::MainComponent (const juce::File& presetFile)
     tabs->addTab ("Practice", juce::Colours::black, new PracticePage (engine, pressStart), true);
     tabs->addTab ("Songs", juce::Colours::black, new SongsPage (getPanel().getController(), pressStart), true);
     timingRun = std::make_unique<TimingRun> (engine);
-    tabs->addTab ("Timing", juce::Colours::black, new TimingPage (engine, *timingRun), true);
+    auto* timingPage = new TimingPage (engine, *timingRun, *practiceLog);
+    tabs->addTab ("Timing", juce::Colours::black, timingPage, true);
+    recorder = std::make_unique<PracticeRecorder> (engine, *timingRun, *practiceLog);
+    recorder->onLogged = [timingPage] { timingPage->refreshHistory(); };
     tabs->getTabbedButtonBar().setCurrentTabIndex (panelTab);
 
     focusRing = std::make_unique<FocusRing>();
@@ -57,7 +70,6 @@ MainComponent::MainComponent (const juce::File& presetFile)
     setWantsKeyboardFocus (true);
 
     player.setProcessor (processor.get());
-    latencyReporter = std::make_unique<DeviceLatencyReporter> (deviceManager, engine);
     deviceManager.addAudioCallback (&player);
     deviceManager.addMidiInputDeviceCallback ({}, &player.getMidiMessageCollector());
     reconnector = std::make_unique<DeviceReconnector> (deviceManager);
@@ -70,7 +82,8 @@ MainComponent::~MainComponent()
     // The player dies before the device manager: its collector must not stay registered.
     deviceManager.removeMidiInputDeviceCallback ({}, &player.getMidiMessageCollector());
     deviceManager.removeAudioCallback (&player);
-    latencyReporter.reset();
+    // A run still going is logged before the pages go.
+    recorder.reset();
     player.setProcessor (nullptr);
 
     commands->listenToKeysOf (nullptr);
@@ -78,6 +91,8 @@ MainComponent::~MainComponent()
     editor.reset();
     processor.reset();
     tabs.reset();
+    latencyPanel.reset();
+    latencyReporter.reset();
     timingRun.reset();
     commands.reset();
 }

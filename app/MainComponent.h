@@ -12,6 +12,11 @@ class FocusRing;
 class DeviceLatencyReporter;
 class DeviceReconnector;
 class TimingRun;
+class TimingPage;
+class LatencyPanel;
+class DeviceLatencies;
+class PracticeLog;
+class PracticeRecorder;
 
 /**
     The window's content: owns the audio device, the engine and the player that
@@ -21,8 +26,9 @@ class TimingRun;
 class MainComponent : public juce::Component
 {
 public:
-    /** The window's content; its presets live in the given file (for tests: a
-        default-constructed File keeps them in memory only). */
+    /** The window's content; its presets live in the given file, the latency file and
+        the practice log beside it (for tests: a default-constructed File keeps them
+        all in memory only). */
     explicit MainComponent (const juce::File& presetFile = PresetFile::getDefaultFile());
     ~MainComponent() override;
 
@@ -36,6 +42,7 @@ public:
     juce::TabbedComponent& getTabs() noexcept               { return *tabs; }
     MetronomeComponent& getPanel() noexcept;
     KeyboardCommands& getKeyboardCommands() noexcept        { return *commands; }
+    LatencyPanel& getLatencyPanel() noexcept                { return *latencyPanel; }
 
     enum TabIndex { panelTab = 0, audioSetupTab, practiceTab, songsTab, timingTab };
 
@@ -48,9 +55,13 @@ private:
     std::unique_ptr<juce::TabbedComponent> tabs;
     std::unique_ptr<KeyboardCommands> commands;
     std::unique_ptr<FocusRing> focusRing;
+    std::unique_ptr<DeviceLatencies> latencies;
+    std::unique_ptr<PracticeLog> practiceLog;
     std::unique_ptr<DeviceLatencyReporter> latencyReporter;
+    std::unique_ptr<LatencyPanel> latencyPanel;
     std::unique_ptr<DeviceReconnector> reconnector;
     std::unique_ptr<TimingRun> timingRun;       // before the tabs: the Timing page shows it
+    std::unique_ptr<PracticeRecorder> recorder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceProbe.h"
+
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <vector>
@@ -16,7 +18,7 @@
     The constructor allocates; process() is for the audio thread and allocates
     nothing; measure() is for any other thread once isFinished().
 */
-class LatencyProbe
+class LatencyProbe : public DeviceProbe
 {
 public:
     struct Result
@@ -32,9 +34,9 @@ public:
     explicit LatencyProbe (double sampleRate, double silenceBeforeSeconds = 0.5);
 
     /** The audio callback: takes the next block of the input and writes the test signal into the output. */
-    void process (const float* input, float* output, int numSamples) noexcept;
+    void process (const float* input, float* output, int numSamples) noexcept override;
 
-    bool isFinished() const noexcept        { return recorded.load() >= (int) heard.size(); }
+    bool isFinished() const noexcept override   { return recorded.load() >= (int) heard.size(); }
 
     /** The round trip from what was recorded. */
     Result measure() const;

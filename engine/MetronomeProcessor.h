@@ -158,8 +158,18 @@ public:
         every start; not stored in presets. */
     void setTimingOn (bool shouldListen) noexcept   { timingOn = shouldListen; }
 
-    /** The round trip TIMING takes off each note: the device's output and input latency. */
-    int getRoundTripLatency() const noexcept        { return inputLatency + outputLatency; }
+    /** The round trip measured for the device in use (by loopback or tapping), which TIMING
+        takes off each note in place of the device's own latencies; -1 for none. Message thread. */
+    void setMeasuredRoundTrip (int samples) noexcept    { measuredRoundTrip = juce::jmax (-1, samples); }
+    bool hasMeasuredRoundTrip() const noexcept          { return measuredRoundTrip >= 0; }
+
+    /** The round trip TIMING takes off each note: the one measured for the device, else
+        the device's output and input latency. */
+    int getRoundTripLatency() const noexcept
+    {
+        const auto measured = measuredRoundTrip.load();
+        return measured >= 0 ? measured : inputLatency + outputLatency;
+    }
     bool isTimingOn() const noexcept                { return timingOn; }
     TimingListener& getTimingListener() noexcept    { return timing; }
 
@@ -377,6 +387,7 @@ private:
     std::atomic<bool> timingOn { false };
     std::atomic<int> inputLatency { 0 };
     std::atomic<int> outputLatency { 0 };
+    std::atomic<int> measuredRoundTrip { -1 };
     std::atomic<bool> linkOn { false };
     std::atomic<bool> linkStartStopSync { false };
     std::atomic<float> gain { MetronomeSettings::gain.defaultValue };

@@ -3,6 +3,7 @@
 #include <aubio/aubio.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -13,8 +14,11 @@ namespace
     constexpr float floorMargin = 4.0f;
 
     // The floor follows a band's quietest moments, rising by at most 1 dB a second:
-    // a note that rings on is no noise, however long it rings.
+    // a note that rings on is no noise, however long it rings. The whole input's floor,
+    // under which nothing is a note, rises ten times slower: a line played without a
+    // break for minutes never becomes the room's noise.
     constexpr double floorRiseDbPerSecond = 1.0;
+    constexpr double wholeFloorRiseDbPerSecond = 0.1;
 
     constexpr float smallestFlux = 3.0f;          // summed over the bands: a clear rise in a few of them
     constexpr float fluxShareOfNotes = 0.2f;      // of the recent notes' typical rise
@@ -28,11 +32,16 @@ namespace
     constexpr float clearOfBackground = 2.0f;
     constexpr double holdSeconds = 0.02;
     constexpr float silenceUnderLoudest = 0.0316f;    // -30 dB
-    constexpr double burstSeconds = 0.008;
+    constexpr double burstSeconds = 0.015;        // a clap's bursts come up to 15 ms apart
     constexpr float burstShareOfPeak = 0.355f;     // -9 dB
     constexpr int maxBursts = 3;
 
+    // A note found in one band counts as loud as it rises in the whole sound, if it rises
+    // there by this much at least (+4.5 dB).
+    constexpr float clearRiseOfWholeSound = 1.68f;
+
     constexpr double minimumGapSeconds = 0.045;
+    constexpr float clearOfQuietRiseDb = 18.0f;
     constexpr float sameLevelDb = 1.0f;
     constexpr double backgroundSeconds = 0.040;   // how far back a slow attack may have begun
 
@@ -112,6 +121,8 @@ void OnsetDetector::reset (juce::int64 nextSample) noexcept
     floorKnown = false;
     framesSeen = 0;
     hasPending = false;
+    lastQuietRise = std::numeric_limits<juce::int64>::min() / 2;
+    lastQuietLevelDb = 0.0f;
     numRecent = 0;
     newestRecent = 0;
     fullScaleFloorDb = -120.0f;
@@ -141,7 +152,14 @@ bool OnsetDetector::process (float sample, HeardOnset& found) noexcept
         const bool isPeak = middle > fluxes[0] && middle > fluxes[1] && middle >= fluxes[3] && middle >= fluxes[4];
         const auto threshold = juce::jmax (smallestFlux, fluxShareOfNotes * typical (recentFluxes, numRecent));
 
-        if (isPeak && middle >= threshold)
+        // Just after a rise too quiet to be a note (what is left of the click's own sound,
+        // rising steeply from the quiet before it), or beside a note still pending, a weaker
+        // rise may yet be the note: one on that sound rises less over it. Beside a pending
+        // note it can only take that one's place, never add a note.
+        const auto near = [this] (juce::int64 sample) { return frameEnds[2] - sample < minimumGap + windowSize; };
+        const auto afterStrongRise = middle >= smallestFlux && ((hasPending && near (pending.onset.sample)) || near (lastQuietRise));
+
+        if (isPeak && (middle >= threshold || afterStrongRise))
         {
             Candidate candidate;
             candidate.flux = middle;
@@ -188,7 +206,7 @@ void OnsetDetector::analyseHop() noexcept
     const auto frameDb = toDb (frameEnergy / ((float) windowSize * (float) windowSize / 16.0f));
     noiseFloorEnergy = std::pow (10.0f, fullScaleFloorDb / 10.0f) * 0.5f;
     fullScaleFloorDb = framesSeen == 0 ? frameDb
-                                       : juce::jmin (frameDb, fullScaleFloorDb + (float) (floorRiseDbPerSecond * hopSize / sampleRate));
+                                       : juce::jmin (frameDb, fullScaleFloorDb + (float) (wholeFloorRiseDbPerSecond * hopSize / sampleRate));
 
     std::copy (fluxes.begin() + 1, fluxes.end(), fluxes.begin());
     std::copy (risingBands.begin() + 1, risingBands.end(), risingBands.begin());
@@ -256,8 +274,31 @@ bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, int ban
     if (! findStart (length, (int) (first - origin), onset))
         return false;
 
+    // Its level is what it adds to the whole sound, not to that band alone: beside the
+    // notes found by their rise, a note heard in one band is no quieter than it sounds.
+    onset.levelDb = juce::jmax (onset.levelDb, addedLevelDb ((int) onset.sample, origin, length));
     onset.sample += origin;
     return true;
+}
+
+float OnsetDetector::addedLevelDb (int start, juce::int64 origin, int length) const noexcept
+{
+    const auto ahead = (int) std::lround (sampleRate * attackSeconds);
+    auto held = 0.0f;
+
+    for (int i = 0; i < start; ++i)
+        held = juce::jmax (std::abs (ringAt (origin + i)), held * holdDecay);
+
+    auto peak = 0.0f;
+
+    for (int i = start; i < juce::jmin (length, start + 3 * ahead); ++i)
+        peak = juce::jmax (peak, std::abs (ringAt (origin + i)));
+
+    // A sound that rises less than this over what came before adds nothing the band has not shown.
+    if (peak < clearRiseOfWholeSound * held)
+        return -120.0f;
+
+    return toDb (juce::jmax (peak * peak - held * held, 1.0e-12f) * 2.0f);
 }
 
 void OnsetDetector::bandPass (float* signal, int length, int band) const noexcept
@@ -353,7 +394,7 @@ bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) no
             quietest = lower;
         }
 
-        // A note of several bursts (a clap) begins with the first: a burst within 8 ms before
+        // A note of several bursts (a clap) begins with the first: a burst within 15 ms before
         // the valley, within 9 dB of the note's peak and standing clear of what was before it,
         // is the note's own.
         const auto from = juce::jmax (1, quietest - burstWindow);
@@ -403,10 +444,17 @@ float OnsetDetector::typical (const std::array<float, 8>& recent, int count) con
 bool OnsetDetector::offer (const Candidate& candidate, HeardOnset& found) noexcept
 {
     // Too quiet beside the recent notes, or barely above the room's noise: no note.
-    if (numRecent > 0 && candidate.onset.levelDb < typical (recentLevels, numRecent) - quieterThanNotesDb)
+    if ((numRecent > 0 && candidate.onset.levelDb < typical (recentLevels, numRecent) - quieterThanNotesDb)
+        || candidate.onset.levelDb < fullScaleFloorDb + aboveNoiseDb)
+    {
+        lastQuietRise = candidate.onset.sample;
+        lastQuietLevelDb = candidate.onset.levelDb;
         return false;
+    }
 
-    if (candidate.onset.levelDb < fullScaleFloorDb + aboveNoiseDb)
+    // A weaker rise just after a quiet one is the note only if it stands well above that one.
+    if (candidate.flux < fluxShareOfNotes * typical (recentFluxes, numRecent) && ! (hasPending && candidate.onset.sample - pending.onset.sample < minimumGap)
+        && candidate.onset.levelDb < lastQuietLevelDb + clearOfQuietRiseDb)
         return false;
 
     // Two onsets closer than the shortest gap are one note: the louder stands (a note

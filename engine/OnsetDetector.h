@@ -27,7 +27,8 @@
     sound; a note of several bursts (a clap) starts with the first. A new note
     no louder than the one it follows is timed the same way in the band where
     the spectrum rose most. A note's level is what it adds to the sound before it, so that
-    the rest of the click's sound on a ringing note does not count as loud.
+    the rest of the click's sound on a ringing note does not count as loud (a note found in
+    one band: what it adds to the whole sound, when that rises clearly).
 
     prepare() allocates; process() allocates nothing and is for the audio thread.
 */
@@ -62,6 +63,7 @@ private:
     bool refine (juce::int64 frameEnd, juce::int64 available, int band, HeardOnset&) noexcept;
     bool findStart (int length, int firstIndex, HeardOnset&) noexcept;
     void bandPass (float* signal, int length, int band) const noexcept;
+    float addedLevelDb (int start, juce::int64 origin, int length) const noexcept;
     float ringAt (juce::int64 sample) const noexcept    { return ring[(size_t) (sample & ringMask)]; }
     bool offer (const Candidate&, HeardOnset& found) noexcept;
     bool release (HeardOnset& found) noexcept;
@@ -98,6 +100,8 @@ private:
 
     Candidate pending;
     bool hasPending = false;
+    juce::int64 lastQuietRise = 0;      // the last rise refused as too quiet for a note
+    float lastQuietLevelDb = 0.0f;      // its level: before any, no weaker rise stands above it
     int minimumGap = 1200;
 
     std::array<float, 8> recentFluxes {}, recentLevels {};

@@ -21,6 +21,13 @@ namespace
     constexpr double clickPlaceFromMs = -1.5, clickPlaceToMs = 4.0;
     constexpr float clickQuieterThanNotesDb = 5.0f;
 
+    // Far under the notes, anywhere: what is left of the click's sound in the room, or the
+    // room's own, which the detector took before it knew how loud the notes are.
+    constexpr float quieterThanPlayedDb = 18.0f;
+
+    // Of two onsets on one tick the later is the note only when this much louder.
+    constexpr float laterLouderDb = 6.0f;
+
     struct Mean
     {
         void add (double x) noexcept    { ++count; sum += x; sumSquares += x * x; }
@@ -160,17 +167,18 @@ void TimingAnalysis::assign (size_t onsetIndex, size_t tickIndex)
 
     if (holder >= 0)
     {
-        // Two notes on one tick: the nearer is the note, the other an extra one.
+        // Two onsets on one tick: the later is the earlier one's sound going on (a hi-hat's
+        // sizzle, a snare's rattle) or a second stroke, an extra note, unless it is clearly
+        // the louder (a note just after what is left of the click's own sound).
         auto& other = onsets[(size_t) holder];
         auto& onset = onsets[onsetIndex];
+        auto& earlier = onset.heard.sample < other.heard.sample ? onset : other;
+        auto& later = onset.heard.sample < other.heard.sample ? other : onset;
+        auto& extra = later.heard.levelDb > earlier.heard.levelDb + laterLouderDb ? earlier : later;
+        extra.status = Status::extra;
 
-        if (std::abs (offsetMs (onset)) >= std::abs (offsetMs (other)))
-        {
-            onset.status = Status::extra;
+        if (&extra == &onset)
             return;
-        }
-
-        other.status = Status::extra;
     }
 
     holder = (int) onsetIndex;
@@ -233,7 +241,8 @@ std::vector<bool> TimingAnalysis::findClickSound() const
     // The click's own sound is quieter than the player's notes by 6 dB or more: an onset
     // at its place on a sounding tick, or coming back again and again at one distance
     // after the clicks, that much quieter than the notes, is the click. Repeats exact to
-    // a few samples, which no player makes, are the click when nothing else is heard.
+    // a few samples, which no player makes, are the click when nothing else is heard. An
+    // onset 18 dB or more under the notes is none of the player's either.
     std::vector<float> all, inexact;
 
     for (const auto& onset : onsets)
@@ -268,7 +277,9 @@ std::vector<bool> TimingAnalysis::findClickSound() const
         if (onset.status != Status::matched && onset.status != Status::extra)
             continue;
 
-        if (onset.repeatsExactly && (! typicalPlayed || level <= *typicalPlayed - exactRepeatQuieterDb))
+        if (typical && level < *typical - quieterThanPlayedDb)
+            isClick[i] = true;
+        else if (onset.repeatsExactly && (! typicalPlayed || level <= *typicalPlayed - exactRepeatQuieterDb))
             isClick[i] = true;
         else if (onset.repeats && typical && level <= *typical - quieterThanNotesDb)
             isClick[i] = true;

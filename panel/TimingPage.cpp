@@ -17,13 +17,14 @@ namespace
     }
 }
 
-TimingPage::TimingPage (MetronomeProcessor& processor, TimingRun& timingRun)
-    : engine (processor), run (timingRun)
+TimingPage::TimingPage (MetronomeProcessor& processor, TimingRun& timingRun, PracticeLog& practiceLog)
+    : engine (processor), run (timingRun), log (practiceLog)
 {
     plotGroup = makeGroup (*this, TRANS ("Last 8 bars"), sectionColours[1]);
     histogramGroup = makeGroup (*this, TRANS ("Offsets"), sectionColours[2]);
     figuresGroup = makeGroup (*this, TRANS ("Run"), sectionColours[0]);
     gapsGroup = makeGroup (*this, TRANS ("Gap tempo"), sectionColours[3]);
+    historyGroup = makeGroup (*this, TRANS ("Last 30 days"), sectionColours[1]);
 
     timingButton = makeButton<juce::ToggleButton> (*this, "timing", TRANS ("TIMING"),
                                                    TRANS ("Hear the player at the first input and say how early or late each note is."));
@@ -33,12 +34,23 @@ TimingPage::TimingPage (MetronomeProcessor& processor, TimingRun& timingRun)
     recentLabel = makeLabel (*this, {}, juce::Font (22.0f, juce::Font::bold), juce::Justification::centredRight);
     recentLabel->setColour (juce::Label::textColourId, juce::Colours::yellow);
 
-    figuresLabel = makeLabel (*this, {}, juce::Font ("Consolas", 14.0f, juce::Font::plain), juce::Justification::topLeft);
+    figuresLabel = makeLabel (*this, {}, juce::Font ("Consolas", 13.0f, juce::Font::plain), juce::Justification::topLeft);
     figuresLabel->setColour (juce::Label::textColourId, juce::Colours::azure);
+
+    // Where the log is, said in full: it is a CSV file any spreadsheet opens.
+    logLabel = makeLabel (*this, TRANS ("Log:") + " " + log.getFile().getFullPathName(), juce::Font (12.0f, juce::Font::plain),
+                          juce::Justification::centredLeft);
+    logLabel->setColour (juce::Label::textColourId, juce::Colours::white.withAlpha (0.7f));
+    logLabel->setMinimumHorizontalScale (0.6f);
+    logLabel->setTooltip (log.getFile().getFullPathName());
+
+    exportButton = makeButton<juce::TextButton> (*this, "export", TRANS ("Export..."), TRANS ("Save a copy of the practice log (CSV)."));
+    exportButton->onClick = [this] { exportLog(); };
 
     setMouseClickGrabsKeyboardFocus (false);
     setSize (432, 680);
     refresh();
+    refreshHistory();
     refresher = std::make_unique<DisplayRefresh> (*this, 50, [this]
     {
         if (isShowing() && (engine.isRunning() || run.takeChanged()))
@@ -91,6 +103,7 @@ void TimingPage::paint (juce::Graphics& g)
     drawPlot (g, plotGroup->getBounds().reduced (10, 18).withTrimmedTop (4).toFloat());
     drawHistogram (g, histogramGroup->getBounds().reduced (10, 18).withTrimmedTop (4).toFloat());
     drawGaps (g, gapsGroup->getBounds().reduced (10, 18).withTrimmedTop (4).toFloat());
+    drawHistory (g, historyGroup->getBounds().reduced (10, 18).withTrimmedTop (2).withTrimmedBottom (22).toFloat());
 }
 
 void TimingPage::drawPlot (juce::Graphics& g, juce::Rectangle<float> area) const
@@ -198,7 +211,7 @@ void TimingPage::drawGaps (juce::Graphics& g, juce::Rectangle<float> area) const
     }
 
     // The latest stretches, the click's tempo a line, the player's a bar above or below it.
-    const auto shown = (int) juce::jmin ((size_t) 4, figures.gaps.size());
+    const auto shown = (int) juce::jmin ((size_t) 3, figures.gaps.size());
     const auto rowHeight = area.getHeight() / (float) shown;
 
     for (int i = 0; i < shown; ++i)
@@ -232,13 +245,95 @@ void TimingPage::drawGaps (juce::Graphics& g, juce::Rectangle<float> area) const
     }
 }
 
+void TimingPage::refreshHistory()
+{
+    history = PracticeHistory::of (log.read(), juce::Time::getCurrentTime());
+    repaint();
+}
+
+void TimingPage::exportLog()
+{
+    if (! log.getFile().existsAsFile())
+    {
+        logLabel->setText (TRANS ("Nothing logged yet: a run of 30 s or more is logged at STOP."), juce::dontSendNotification);
+        return;
+    }
+
+    chooser = std::make_unique<juce::FileChooser> (TRANS ("Export the practice log"),
+                                                   juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                                       .getChildFile (log.getFile().getFileName()),
+                                                   "*.csv");
+    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [this] (const juce::FileChooser& chosen)
+                          {
+                              const auto target = chosen.getResult();
+
+                              if (target == juce::File())
+                                  return;
+
+                              const auto copied = log.getFile().copyFileTo (target);
+                              logLabel->setText ((copied ? TRANS ("Exported to") : TRANS ("Could not write")) + " " + target.getFullPathName(),
+                                                 juce::dontSendNotification);
+                          });
+}
+
+void TimingPage::drawHistory (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    const auto days = (int) history.minutes.size();
+
+    if (days == 0)
+        return;
+
+    // Above, each run's mean as a dot with its spread as a line through it; below, the minutes of each day.
+    auto offsets = area.removeFromTop (area.getHeight() * 0.55f);
+    auto minutes = area.withTrimmedTop (4.0f);
+    const auto dayWidth = area.getWidth() / (float) days;
+    constexpr double rangeMs = 30.0;
+    const auto yOf = [&] (double ms) { return offsets.getCentreY() - (float) juce::jlimit (-1.0, 1.0, ms / rangeMs) * offsets.getHeight() * 0.5f; };
+
+    g.setColour (juce::Colour (0xff7fff00).withAlpha (0.15f));
+    g.fillRect (juce::Rectangle<float>::leftTopRightBottom (offsets.getX(), yOf (10.0), offsets.getRight(), yOf (-10.0)));
+    g.setColour (juce::Colours::white.withAlpha (0.5f));
+    g.drawHorizontalLine ((int) yOf (0.0), offsets.getX(), offsets.getRight());
+    g.drawHorizontalLine ((int) minutes.getBottom(), minutes.getX(), minutes.getRight());
+
+    for (const auto& runOfDay : history.runs)
+    {
+        const auto x = area.getX() + ((float) runOfDay.day + (float) runOfDay.timeOfDay) * dayWidth;
+        g.setColour (juce::Colours::yellow.withAlpha (0.6f));
+        g.drawVerticalLine ((int) x, yOf (runOfDay.meanMs + runOfDay.spreadMs), yOf (runOfDay.meanMs - runOfDay.spreadMs));
+        g.setColour (juce::Colours::yellow);
+        g.fillEllipse (x - 3.0f, yOf (runOfDay.meanMs) - 3.0f, 6.0f, 6.0f);
+    }
+
+    const auto most = juce::jmax (30.0, *std::max_element (history.minutes.begin(), history.minutes.end()));
+
+    for (int day = 0; day < days; ++day)
+    {
+        const auto height = (float) (history.minutes[(size_t) day] / most) * minutes.getHeight();
+        g.setColour (day == days - 1 ? juce::Colour (0xff7fff00) : juce::Colour (0xff00ffff).withAlpha (0.8f));
+        g.fillRect (minutes.getX() + dayWidth * (float) day + 1.0f, minutes.getBottom() - height, dayWidth - 2.0f, height);
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (0.7f));
+    g.setFont (juce::Font (12.0f, juce::Font::plain));
+    g.drawText (juce::String (juce::roundToInt (history.totalMinutes())) + " " + TRANS ("min in 30 days"), minutes.withHeight (14.0f),
+                juce::Justification::topLeft);
+    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xc2\xb1")) + "30 ms", offsets.withHeight (14.0f), juce::Justification::topLeft);
+    g.drawText (TRANS ("today"), minutes.withHeight (14.0f), juce::Justification::topRight);
+}
+
 void TimingPage::resized()
 {
-    timingButton->setBounds (16, 12, 120, 32);
-    recentLabel->setBounds (144, 12, 272, 32);
-    plotGroup->setBounds (8, 52, 408, 250);
-    histogramGroup->setBounds (8, 310, 200, 190);
-    figuresGroup->setBounds (216, 310, 200, 190);
-    figuresLabel->setBounds (226, 330, 184, 164);
-    gapsGroup->setBounds (8, 508, 408, 164);
+    timingButton->setBounds (16, 8, 120, 32);
+    recentLabel->setBounds (144, 8, 272, 32);
+    plotGroup->setBounds (8, 42, 408, 200);
+    histogramGroup->setBounds (8, 246, 200, 170);
+    figuresGroup->setBounds (216, 246, 200, 170);
+    figuresLabel->setBounds (224, 264, 188, 148);
+    gapsGroup->setBounds (8, 420, 408, 104);
+    historyGroup->setBounds (8, 528, 408, 146);
+    logLabel->setBounds (18, 648, 300, 20);
+    exportButton->setBounds (322, 647, 84, 22);
 }

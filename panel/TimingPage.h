@@ -2,6 +2,7 @@
 
 #include "DisplayRefresh.h"
 #include "engine/MetronomeProcessor.h"
+#include "engine/PracticeHistory.h"
 #include "engine/TimingRun.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,14 +13,16 @@
     time and offset (early below, late above), coloured by its beat of the bar,
     the ±10 ms band behind them and the silent bars of the gap click shaded; a
     histogram of the run's offsets; the run's figures; and for the gap click the
-    player's tempo through each silent stretch against the click's.
+    player's tempo through each silent stretch against the click's; and from
+    the practice log, the last 30 days: minutes practised a day, and each
+    run's mean and spread, with where the log is and a way to export it.
 
-    Redrawn only while shown and running.
+    Redrawn only while shown and running, and when a run is logged.
 */
 class TimingPage : public juce::Component
 {
 public:
-    TimingPage (MetronomeProcessor&, TimingRun&);
+    TimingPage (MetronomeProcessor&, TimingRun&, PracticeLog&);
     ~TimingPage() override;
 
     void paint (juce::Graphics&) override;
@@ -27,6 +30,13 @@ public:
 
     /** Takes the run's latest figures (the display refresh does it while shown and running). */
     void refresh();
+
+    /** Reads the practice log again for the chart of the last 30 days. */
+    void refreshHistory();
+
+    const PracticeHistory& getHistory() const noexcept  { return history; }
+    juce::Label& getLogLabel()              { return *logLabel; }
+    juce::TextButton& getExportButton()     { return *exportButton; }
 
     juce::ToggleButton& getTimingButton()   { return *timingButton; }
     juce::Label& getFiguresLabel()          { return *figuresLabel; }
@@ -41,15 +51,21 @@ private:
     void drawPlot (juce::Graphics&, juce::Rectangle<float>) const;
     void drawHistogram (juce::Graphics&, juce::Rectangle<float>) const;
     void drawGaps (juce::Graphics&, juce::Rectangle<float>) const;
+    void drawHistory (juce::Graphics&, juce::Rectangle<float>) const;
+    void exportLog();
 
     MetronomeProcessor& engine;
     TimingRun& run;
+    PracticeLog& log;
+    PracticeHistory history;
     TimingFigures figures;
     std::vector<TimingAnalysis::Note> notes;
 
-    std::unique_ptr<juce::GroupComponent> plotGroup, histogramGroup, figuresGroup, gapsGroup;
+    std::unique_ptr<juce::GroupComponent> plotGroup, histogramGroup, figuresGroup, gapsGroup, historyGroup;
     std::unique_ptr<juce::ToggleButton> timingButton;
-    std::unique_ptr<juce::Label> recentLabel, figuresLabel;
+    std::unique_ptr<juce::Label> recentLabel, figuresLabel, logLabel;
+    std::unique_ptr<juce::TextButton> exportButton;
+    std::unique_ptr<juce::FileChooser> chooser;
     std::unique_ptr<DisplayRefresh> refresher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimingPage)

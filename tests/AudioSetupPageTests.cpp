@@ -231,7 +231,7 @@ TEST (AudioSetupPage, ItsFrameStaysAroundTheSelectorAndTheFooterSwitchKeepsItsSi
     footer.setSize (320, 36);
 
     {
-        AudioSetupPage page (manager, &footer);
+        AudioSetupPage page (manager, { &footer });
         page.setSize (430, 679);
         page.setVisible (true);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

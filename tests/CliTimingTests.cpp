@@ -75,6 +75,7 @@ TEST (CliTiming, PrintsEveryNoteAndTheFiguresOfTheTake)
     const auto result = CliRunner::run (arguments, juce::ChildProcess::wantStdOut);
     ASSERT_EQ (result.exitCode, 0) << result.output;
 
+    // One line per note, then the summary lines, each beginning with '#'.
     juce::StringArray notes, figures;
     for (const auto& line : juce::StringArray::fromLines (result.output.trim()))
     {
@@ -82,7 +83,11 @@ TEST (CliTiming, PrintsEveryNoteAndTheFiguresOfTheTake)
             figures.add (line);
         else
             notes.add (line);
+
+        EXPECT_TRUE (line.startsWith ("#") || figures.isEmpty()) << "a note after the summary: " << line;
     }
+
+    EXPECT_FALSE (result.output.startsWith ("#")) << "the notes come first";
 
     ASSERT_EQ (notes.size(), (int) truth.size()) << result.output;
 
@@ -101,12 +106,13 @@ TEST (CliTiming, PrintsEveryNoteAndTheFiguresOfTheTake)
     EXPECT_TRUE (figures.contains ("# extra 0")) << figures.joinIntoString ("\n");
 
     double mean = 0.0;
+    auto gaps = 0;
     for (const auto& note : truth)
         mean += note.offsetMs / (double) truth.size();
 
     for (const auto& line : figures)
     {
-        const auto words = juce::StringArray::fromTokens (line.substring (1), true);
+        const auto words = juce::StringArray::fromTokens (line.substring (1).trim(), true);
 
         if (words[0] == "mean_ms")
         {
@@ -114,13 +120,24 @@ TEST (CliTiming, PrintsEveryNoteAndTheFiguresOfTheTake)
         }
         else if (words[0] == "gap")
         {
-            EXPECT_EQ (words[1], "3-3");
-            EXPECT_NEAR (words[3].getDoubleValue(), 104.0, 0.3) << line;
-            EXPECT_NEAR (words[5].getDoubleValue(), truth[9].offsetMs, 0.5) << line;
+            ++gaps;
+
+            // Bar 3 the player rushes through; in bar 6 they keep the click's tempo, but for their scatter.
+            if (words[1] == "3-3")
+            {
+                EXPECT_NEAR (words[3].getDoubleValue(), 104.0, 0.3) << line;
+                EXPECT_NEAR (words[5].getDoubleValue(), truth[9].offsetMs, 0.5) << line;
+            }
+            else
+            {
+                EXPECT_EQ (words[1], "6-6");
+                EXPECT_NEAR (words[5].getDoubleValue(), truth[18].offsetMs, 0.5) << line;
+            }
         }
     }
 
-    EXPECT_EQ (figures.size(), 1 + 4 + 3 + 2 + 1) << figures.joinIntoString ("\n");   // header, figures, beats, gaps, last 8 bars
+    EXPECT_EQ (gaps, 2);
+    EXPECT_EQ (figures.size(), 4 + 3 + 2 + 1) << figures.joinIntoString ("\n");   // figures, beats, gaps, last 8 bars
     double expectedBeat2 = 0.0;
     for (size_t i = 1; i < truth.size(); i += 3)
         expectedBeat2 += truth[i].offsetMs / 7.0;

@@ -76,18 +76,23 @@ TEST (TimingAnalysis, ExtraNotesAndSecondNotesOnATickAreNoOffsets)
     analysis.addOnset (noteAt (0.0, 4.0));
     analysis.addOnset (noteAt (0.0, 170.0));        // a third of 500 ms is 166.7: extra
     analysis.addOnset (noteAt (24000.0, 160.0));    // within a third: a late note
+    // Two on one tick: the first stands, though the second is nearer (its sound going on,
+    // or a second stroke), unless the second is clearly louder.
     analysis.addOnset (noteAt (48000.0, -30.0));
-    analysis.addOnset (noteAt (48000.0, 20.0));     // the nearer of two on one tick stands
+    analysis.addOnset (noteAt (48000.0, 20.0, -7.0));
+    analysis.addOnset (noteAt (72000.0, -25.0, -20.0));
+    analysis.addOnset (noteAt (72000.0, 5.0, -10.0));
     analysis.finish();
 
     const auto figures = analysis.getFigures();
-    EXPECT_EQ (figures.notes, 3);
-    EXPECT_EQ (figures.extraNotes, 2);
+    EXPECT_EQ (figures.notes, 4);
+    EXPECT_EQ (figures.extraNotes, 3);
 
     const auto notes = analysis.getNotes();
-    ASSERT_EQ (notes.size(), 3u);
+    ASSERT_EQ (notes.size(), 4u);
     EXPECT_NEAR (notes[1].offsetMs, 160.0, 0.03);
-    EXPECT_NEAR (notes[2].offsetMs, 20.0, 0.03);
+    EXPECT_NEAR (notes[2].offsetMs, -30.0, 0.03);
+    EXPECT_NEAR (notes[3].offsetMs, 5.0, 0.03);
 }
 
 TEST (TimingAnalysis, AnOnsetAfterTheLastTickWaitsForTheNextOrTheEnd)
@@ -191,6 +196,35 @@ TEST (TimingAnalysis, TheClicksOwnSoundIsNoNote)
 
     for (const auto& note : analysis.getNotes())
         EXPECT_GT (note.levelDb, -12.0f);
+}
+
+TEST (TimingAnalysis, OnsetsFarUnderTheNotesAreNoneOfThePlayers)
+{
+    // Onsets 20 dB under the notes, on ticks and between them, anywhere after the clicks:
+    // neither notes nor extra ones. A soft note 15 dB under the others is still a note.
+    TimingAnalysis analysis;
+    analysis.start (rate, roundTrip);
+    addBars (analysis, 1, 2);
+
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto tick = k * 24000.0;
+
+        if (k == 5)
+        {
+            analysis.addOnset (noteAt (tick, 3.0, -40.0f));
+            continue;
+        }
+
+        analysis.addOnset (noteAt (tick, k == 3 ? -20.0 : (k == 6 ? 12.0 : 6.0), k == 6 ? -25.0f : -10.0f));
+        analysis.addOnset (noteAt (tick, 230.0 + k * 7.0, -31.0f));
+    }
+
+    analysis.finish();
+    const auto figures = analysis.getFigures();
+    EXPECT_EQ (figures.notes, 7);
+    EXPECT_EQ (figures.extraNotes, 0);
+    EXPECT_NEAR (figures.meanMs, (5 * 6.0 - 20.0 + 12.0) / 7.0, 0.03);
 }
 
 TEST (TimingAnalysis, SaysWhetherTheLastEightBarsRushOrDrag)

@@ -66,7 +66,8 @@ TEST (TimingPage, ShowsTheRunAsItPlays)
     engine.setPracticeSettings (practice);
 
     TimingRun run (engine);
-    TimingPage page (engine, run);
+    PracticeLog log { juce::File() };
+    TimingPage page (engine, run, log);
     page.setBounds (0, 0, 432, 680);
 
     // The switch is the engine's TIMING.

@@ -1,5 +1,6 @@
 #include "LatencyCommand.h"
 #include "CommandLineOptions.h"
+#include "engine/DeviceProbeCallback.h"
 #include "engine/LatencyProbe.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -8,38 +9,6 @@
 
 namespace
 {
-    /** Plays the probe through the device's first output and records its first input. */
-    class ProbeCallback : public juce::AudioIODeviceCallback
-    {
-    public:
-        explicit ProbeCallback (double silenceBefore) : silenceBeforeSeconds (silenceBefore) {}
-
-        void audioDeviceAboutToStart (juce::AudioIODevice* device) override
-        {
-            // Made before the callbacks begin, for the device's own rate.
-            probe = std::make_unique<LatencyProbe> (device->getCurrentSampleRate(), silenceBeforeSeconds);
-        }
-
-        void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
-                                               int numSamples, const juce::AudioIODeviceCallbackContext&) override
-        {
-            for (int ch = 1; ch < numOutputs; ++ch)
-                juce::FloatVectorOperations::clear (outputs[ch], numSamples);
-
-            if (probe != nullptr)
-                probe->process (numInputs > 0 ? inputs[0] : nullptr, numOutputs > 0 ? outputs[0] : nullptr, numSamples);
-        }
-
-        void audioDeviceStopped() override {}
-
-        bool isFinished() const noexcept    { return probe != nullptr && probe->isFinished(); }
-        const LatencyProbe* getProbe() const noexcept   { return probe.get(); }
-
-    private:
-        double silenceBeforeSeconds;
-        std::unique_ptr<LatencyProbe> probe;
-    };
-
     /** JACK where a server runs; otherwise the system's default device. */
     juce::String openDevice (juce::AudioDeviceManager& devices)
     {
@@ -99,7 +68,7 @@ int LatencyCommand::run (const juce::StringArray& arguments)
         return 1;
     }
 
-    ProbeCallback callback (waitSeconds);
+    DeviceProbeCallback callback ([waitSeconds] (double rate) { return std::make_unique<LatencyProbe> (rate, waitSeconds); });
     devices.addAudioCallback (&callback);
 
     // The probe runs a few seconds; a device that stops calling back is given up on.
@@ -116,7 +85,7 @@ int LatencyCommand::run (const juce::StringArray& arguments)
         return 1;
     }
 
-    const auto result = callback.getProbe()->measure();
+    const auto result = static_cast<const LatencyProbe*> (callback.getProbe())->measure();
 
     if (! result.found)
     {

@@ -27,8 +27,7 @@ namespace
         const auto rate = analysis.getSampleRate();
         const auto& ticks = analysis.getTicks();
 
-        std::cout << "# time_s,bar,beat,tick,offset_ms\n";
-
+        // One line per note and nothing before them: the summary lines that follow begin with '#'.
         for (const auto& note : analysis.getNotes())
         {
             const auto& tick = ticks[note.tick];
