@@ -12,7 +12,7 @@ namespace
     }
 }
 
-PlannedTick BarPlanner::planTick (bool fromTheTop, const Meter& meter, int startBeat) noexcept
+PlannedTick BarPlanner::planTick (bool fromTheTop, const Meter& meter, int startBeat, bool startsBar) noexcept
 {
     if (fromTheTop)
     {
@@ -23,7 +23,7 @@ PlannedTick BarPlanner::planTick (bool fromTheTop, const Meter& meter, int start
         randomState = seed;
         barMuted = decideMuted();
     }
-    else if ((float) (tickInBar + 1) > ticksPerBar (meter))
+    else if (startsBar || (float) (tickInBar + 1) > ticksPerBar (meter))
     {
         tickInBar = 1;
         bar = bar == -1 ? 1 : bar + 1;

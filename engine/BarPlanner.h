@@ -9,7 +9,7 @@ struct Meter
     float bpm;            // the tempo set
     int beatsPerBar;
     float ticksPerBeat;
-    bool tempoShared = false;   // a Link session's tempo: the speed trainer holds while it rules
+    bool tempoShared = false;   // a timeline's from outside (Link, JACK, a host): the speed trainer holds while it rules
 };
 
 /** What one tick plays and where the bar stands at it. */
@@ -46,8 +46,10 @@ public:
     void setSeed (juce::uint32 newSeed) noexcept                       { seed = newSeed; }
 
     /** Plans the tick the clock has reached; fromTheTop begins a new run, on the
-        given beat of the bar (0-based; a run that joins others mid-bar). */
-    PlannedTick planTick (bool fromTheTop, const Meter& meter, int startBeat = 0) noexcept;
+        given beat of the bar (0-based; a run that joins others mid-bar). startsBar:
+        a timeline from outside begins its bar here, which ends the bar playing
+        however many of its ticks were played (a bar of another meter). */
+    PlannedTick planTick (bool fromTheTop, const Meter& meter, int startBeat = 0, bool startsBar = false) noexcept;
 
     /** The spacing of the bar now playing, for the meter as it stands. */
     double currentSpacing (const Meter& meter) const noexcept;

@@ -3,7 +3,9 @@
 #include "BarPlanner.h"
 #include "BeatAligner.h"
 #include "BeatClock.h"
-#include "LinkBeatClock.h"
+#include "ExternalTimeline.h"
+#include "LinkSession.h"
+#include "TimelineBeatClock.h"
 #include "PresetFile.h"
 #include "MetronomeSettings.h"
 #include "ResampledAudioFormatReaderSource.h"
@@ -143,6 +145,21 @@ public:
         second from the message thread while LINK is on. Returns whether the tempo changed. */
     bool followLinkSession();
 
+    //==============================================================================
+    /** A timeline from outside that rules the clicks (JACK transport, a plug-in host's
+        playhead); nullptr for none. While it says where it stands, the clicks fall on
+        its beats, beat 1 on its bar, with its meter's beats to the bar, and play
+        while it plays: START shows whether it plays, and START and STOP pressed
+        here are passed on to it. Where it says nothing for a block, the clicks keep
+        the engine's own clock (or LINK's). The timeline must outlive its setting.
+        Message thread. */
+    void setExternalTimeline (ExternalTimeline* timeline);
+    ExternalTimeline* getExternalTimeline() const noexcept      { return externalTimeline; }
+
+    /** Takes the external timeline's tempo, a few times a second from the message
+        thread (clamped into 20..400). Returns whether the tempo changed. */
+    bool followExternalTimeline();
+
     /** Builds the click sources of a pack; any index but 1 and 2 selects pack 0.
         The new sources are silent until the next tick. */
     void loadSoundPack (int packIndex);
@@ -230,11 +247,16 @@ private:
     void renderVoice (juce::AudioBuffer<float>&, int start, int length) noexcept;
     void publish (const PlannedTick&) noexcept;
     BeatAligner::MusicBeats musicBeatsInBlock (int numSamples) const noexcept;
-    std::optional<LinkSession::Block> readLinkSession (int numSamples, Meter& meter, bool& runs) noexcept;
+    /** Which timeline places the clicks of a block. */
+    enum class Timeline { own, link, external };
+
+    std::optional<TimelinePosition> readTimeline (int numSamples, Meter& meter, bool& runs, Timeline& source) noexcept;
+    std::optional<TimelinePosition> readLinkSession (int numSamples, Meter& meter, bool& runs) noexcept;
+    std::optional<TimelinePosition> readExternalTimeline (int numSamples, Meter& meter, bool& runs) noexcept;
     void renderClockTicks (juce::AudioBuffer<float>&, const Meter&, bool listening) noexcept;
-    void renderLinkTicks (juce::AudioBuffer<float>&, const LinkSession::Block&, const Meter&) noexcept;
+    void renderTimelineTicks (juce::AudioBuffer<float>&, const TimelinePosition&, const Meter&) noexcept;
     PlannedTick playTick (juce::AudioBuffer<float>&, int& segmentStart, int offset, bool fromTheTop, const Meter&,
-                          int startBeat = 0) noexcept;
+                          int startBeat = 0, bool startsBar = false) noexcept;
 
     /** The click now sounding: it plays from its tick until the next one. */
     enum class Voice { none, accent, click };
@@ -248,6 +270,7 @@ private:
 
     std::unique_ptr<TempoDetector> tempoTracker;
     std::unique_ptr<LinkSession> linkSession;     // made when LINK is first switched on
+    ExternalTimeline* externalTimeline = nullptr;  // swapped under the callback lock
     std::atomic<int> detectedBpm { 0 };
 
     std::unique_ptr<ResampledAudioFormatReaderSource> accentSource;
@@ -279,6 +302,9 @@ private:
     std::atomic<int> outputLatency { 0 };
     std::atomic<bool> linkOn { false };
     std::atomic<bool> linkStartStopSync { false };
+    std::atomic<double> externalTempo { 0.0 };           // the external timeline's, while it places the clicks
+    std::atomic<int> requestedPlaying { noRequest };     // START pressed, until the external timeline follows it
+    std::atomic<int> requestAge { 0 };                   // samples since then
     std::atomic<float> gain { MetronomeSettings::gain.defaultValue };
     std::atomic<bool> accentOn { false };
     std::atomic<bool> muteOn { false };
@@ -293,11 +319,13 @@ private:
 
     // The audio thread's own state.
     BeatClock clock;
-    LinkBeatClock linkClock;
+    TimelineBeatClock timelineClock;
     BarPlanner planner;
-    bool clicking = false;          // whether the last block played the clicks
-    bool placingOnLink = false;     // whether the link clock placed them
+    bool clicking = false;                  // whether the last block played the clicks
+    Timeline placedOn = Timeline::own;      // the timeline that placed them
     int linkQuantum = 0;
+
+    static constexpr int noRequest = -1;
     Voice voice = Voice::none;
     float voiceGain = 1.0f;
 
