@@ -363,5 +363,5 @@ TempoMap::Tick TempoMap::firstTickAtOrAfter (double exactSample) const noexcept
 
 juce::int64 TempoMap::soundingSample (double exactSample) noexcept
 {
-    return (juce::int64) std::ceil (exactSample - wholeSampleTolerance);
+    return (juce::int64) std::floor (exactSample + wholeSampleTolerance);
 }

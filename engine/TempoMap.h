@@ -21,7 +21,8 @@
     its first tick and ticks follow every subdivision note value from there,
     the last one of the bar as long as the bar leaves it.
 
-    A tick sounds on the first sample at or after its exact time (see soundingSample()).
+    A tick sounds on the last sample at or before its exact time (see soundingSample()),
+    as every tick of the program's own clock does, and as klick places its clicks.
 */
 class TempoMap
 {
@@ -132,12 +133,12 @@ public:
     Tick firstTickAtOrAfter (double exactSample) const noexcept;
 
     //==============================================================================
-    /** The sample a tick sounds on: the first at or after its exact time, where
-        a time that floating-point error put a hair past a whole sample counts
+    /** The sample a tick sounds on: the last at or before its exact time, where
+        a time that floating-point error put a hair before a whole sample counts
         as that sample. */
     static juce::int64 soundingSample (double exactSample) noexcept;
 
-    /** How far past a whole sample a time may lie and still sound on it. */
+    /** How far before a whole sample a time may lie and still sound on it. */
     static constexpr double wholeSampleTolerance = 1.0e-6;
 
 private:

@@ -14,7 +14,7 @@ namespace
     {
         int clicks = 0;
         int sameSample = 0;
-        int oneSampleLater = 0;     // Tocksley a sample after klick
+        int oneSampleApart = 0;     // klick reads its tempi in single precision, Tocksley in double
     };
 
     /** Renders a map with klick and compares its every click with the map's ticks as a song plays them. */
@@ -62,13 +62,13 @@ namespace
             const auto where = "click " + std::to_string (i) + " (section " + std::to_string (tick.position.section + 1)
                                + ", bar " + std::to_string (tick.position.bar + 1) + ", beat " + std::to_string (tick.beatInBar + 1) + ")";
 
-            // klick places a click on the last sample at or before its exact time, Tocksley on the first at or after it.
-            const auto late = tick.sample - click.sample;
-            EXPECT_TRUE (late == 0 || late == 1) << where << ": klick " << click.sample << ", Tocksley " << tick.sample
-                                                 << " (exact " << tick.exactSample << ")";
+            // Both place a click on the last sample at or before its exact time.
+            const auto apart = tick.sample - click.sample;
+            EXPECT_LE (std::abs (apart), 1) << where << ": klick " << click.sample << ", Tocksley " << tick.sample
+                                            << " (exact " << tick.exactSample << ")";
 
-            agreement.sameSample += late == 0 ? 1 : 0;
-            agreement.oneSampleLater += late == 1 ? 1 : 0;
+            agreement.sameSample += apart == 0 ? 1 : 0;
+            agreement.oneSampleApart += apart != 0 ? 1 : 0;
 
             EXPECT_EQ (click.accent, tick.beatLevel == BeatLevel::accent) << where;
 
@@ -86,7 +86,7 @@ namespace
     void report (const char* what, int sampleRate, const Agreement& a)
     {
         std::cout << "[ klick    ] " << what << " at " << sampleRate << " Hz: " << a.clicks << " clicks, " << a.sameSample
-                  << " on the same sample, " << a.oneSampleLater << " one sample later in Tocksley" << std::endl;
+                  << " on the same sample, " << a.oneSampleApart << " one sample apart" << std::endl;
     }
 
     bool klickIsThere()
@@ -143,7 +143,7 @@ TEST (KlickComparison, MetersRampsTempiEachBeatPatternsAndVolumes)
 
     const auto agreement = compareWithKlick (map, 48000);
     EXPECT_EQ (agreement.clicks, 132);
-    EXPECT_GT (agreement.oneSampleLater, 50);    // the two roundings do differ, by one sample
+    EXPECT_EQ (agreement.oneSampleApart, 0);
     report ("meters, ramps, tempi a beat, patterns, volumes", 48000, agreement);
 }
 

@@ -47,7 +47,7 @@ namespace
             // Far inside one sample: an error of this size could move a tick only where its time lies a hair from a whole sample.
             if (error > 1.0e-4L || tick.index != (juce::int64) i || tick.position.section != expected.section
                 || tick.position.bar != expected.bar || tick.position.tick != expected.tick
-                || std::abs (tick.sample - (juce::int64) std::ceil (expected.exactSample - 1.0e-6L)) > 1)
+                || std::abs (tick.sample - (juce::int64) std::floor (expected.exactSample + 1.0e-6L)) > 1)
             {
                 FAIL() << "tick " << i << " (section " << expected.section << ", bar " << expected.bar << ", tick " << expected.tick
                        << "): map " << tick.exactSample << " (section " << tick.position.section << ", bar " << tick.position.bar
@@ -274,11 +274,11 @@ TEST (TempoMap, QueriesFindTicksSectionsBarsAndTempi)
 TEST (TempoMap, ATickSoundsOnTheFirstSampleAtOrAfterItsTime)
 {
     EXPECT_EQ (TempoMap::soundingSample (24000.0), 24000);
-    EXPECT_EQ (TempoMap::soundingSample (24000.0000000001), 24000);   // floating-point error, not a later time
-    EXPECT_EQ (TempoMap::soundingSample (24000.00001), 24001);
-    EXPECT_EQ (TempoMap::soundingSample (23999.5), 24000);
+    EXPECT_EQ (TempoMap::soundingSample (23999.9999999999), 24000);   // floating-point error, not an earlier time
+    EXPECT_EQ (TempoMap::soundingSample (23999.99999), 23999);
+    EXPECT_EQ (TempoMap::soundingSample (24000.5), 24000);
     EXPECT_EQ (TempoMap::soundingSample (0.0), 0);
-    EXPECT_EQ (TempoMap::soundingSample (4.0e9 + 0.25), (juce::int64) 4000000001);
+    EXPECT_EQ (TempoMap::soundingSample (4.0e9 + 0.75), (juce::int64) 4000000000);
 }
 
 TEST (TempoMap, AnEmptyOrInvalidSongGivesASafeMap)

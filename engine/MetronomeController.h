@@ -1,0 +1,49 @@
+#pragma once
+
+#include "MetronomeProcessor.h"
+
+/**
+    The rules that are the program's, not the window's, on the message thread:
+    every tempo from any source is brought into range the same way, the taps'
+    tempo becomes the tempo, LISTEN's estimate is adopted and a Link session's
+    tempo followed. The window shows what this decides; tocksley-cli drives the
+    same rules without a window.
+
+    It holds nothing but the engine it works on, so the panel, the pages and the
+    command line may each hold one.
+*/
+class MetronomeController
+{
+public:
+    explicit MetronomeController (MetronomeProcessor& engineToControl)  : engine (engineToControl) {}
+
+    MetronomeProcessor& getEngine() const noexcept      { return engine; }
+
+    /** Sets the tempo, clamped into 20..400 BPM; anything that is not a finite
+        number counts as the slowest tempo. */
+    void setTempo (float bpm);
+
+    /** Moves the tempo set by the given number of BPM, within the range. */
+    void nudgeTempo (float deltaBpm);
+
+    /** One tap of the tempo; from the second tap within three seconds on, the taps' tempo is the tempo. */
+    void tap();
+
+    /** What an update did. */
+    struct Updates
+    {
+        bool adoptedListenEstimate = false;
+        bool followedLinkSession = false;
+    };
+
+    /** LISTEN's estimate becomes the tempo where it is one to adopt, and a Link
+        session's tempo and START are followed: a few times a second (every 50 ms)
+        while LISTEN or LINK is on. */
+    Updates update();
+
+    /** Whether update() has anything to do. */
+    bool needsUpdates() const noexcept      { return engine.isListenOn() || engine.isLinkOn(); }
+
+private:
+    MetronomeProcessor& engine;
+};
