@@ -3,6 +3,7 @@
 #include "engine/PresetFile.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 class MetronomeProcessor;
 class MetronomeAudioProcessor;
@@ -11,6 +12,8 @@ class KeyboardCommands;
 class FocusRing;
 class DeviceLatencyReporter;
 class DeviceReconnector;
+class JackTransport;
+class TransportOptions;
 
 /**
     The window's content: owns the audio device, the engine and the player that
@@ -36,19 +39,27 @@ public:
     MetronomeComponent& getPanel() noexcept;
     KeyboardCommands& getKeyboardCommands() noexcept        { return *commands; }
 
+    /** JACK transport, followed or led: what the Audio Setup page chooses. */
+    JackTransport& getJackTransport() noexcept              { return *jackTransport; }
+    TransportOptions& getTransportOptions() noexcept        { return *transportOptions; }
+
     enum TabIndex { panelTab = 0, audioSetupTab, practiceTab };
 
 private:
+    void showNoticeAtLink (const juce::String&);
+
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<MetronomeAudioProcessor> processor;
     juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
-    std::unique_ptr<juce::ToggleButton> linkStartStopButton;
+    std::unique_ptr<JackTransport> jackTransport;
+    std::unique_ptr<TransportOptions> transportOptions;
     std::unique_ptr<juce::TabbedComponent> tabs;
     std::unique_ptr<KeyboardCommands> commands;
     std::unique_ptr<FocusRing> focusRing;
     std::unique_ptr<DeviceLatencyReporter> latencyReporter;
     std::unique_ptr<DeviceReconnector> reconnector;
+    std::unique_ptr<juce::BubbleMessageComponent> notice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

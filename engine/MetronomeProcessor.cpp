@@ -484,8 +484,12 @@ std::optional<TimelinePosition> MetronomeProcessor::readExternalTimeline (int nu
     if (! (position->tempo >= (double) MetronomeSettings::bpm.minimum && position->tempo <= (double) MetronomeSettings::bpm.maximum))
         return {};
 
-    if (! clicking || placedOn != Timeline::external)
+    // Started or moved, the timeline is elsewhere: the click cut off there is not heard again.
+    if (! clicking || placedOn != Timeline::external || position->relocated)
+    {
         timelineClock.launch();
+        voice = Voice::none;
+    }
 
     return position;
 }

@@ -232,3 +232,25 @@ TEST (ExternalTimeline, PracticeFeaturesPlayOnTheTimelinesBars)
     EXPECT_EQ (clicks, (std::vector<ClickMatching::Click> { { at (9), ClickMatching::Kind::accent },
                                                             { at (10), ClickMatching::Kind::normal } }));
 }
+
+TEST (ExternalTimeline, AClickCutOffByAStopOrARelocateIsNotHeardAgain)
+{
+    // Stopped 1000 samples into the first click, then started again half a beat before a beat;
+    // relocated 1000 samples into a click, to a quarter of a beat before the next.
+    ScriptedTimeline timeline ({ { 0, 0.0, 120.0, true, true }, { 1000, 0.0, 120.0, false }, { 10000, 0.5, 120.0, true, true },
+                                 { 23000, 7.75, 120.0, true, true } }, rate);
+    auto engine = makeEngine();
+    engine->setExternalTimeline (&timeline);
+    const auto out = play (*engine, timeline, 40000, 512, 9);
+
+    const auto silentBetween = [&out] (size_t from, size_t to)
+    {
+        return std::all_of (out.begin() + (long) from, out.begin() + (long) to, [] (float s) { return s == 0.0f; });
+    };
+
+    EXPECT_FALSE (silentBetween (0, 1000));
+    EXPECT_TRUE (silentBetween (1000, 22000));
+    EXPECT_FALSE (silentBetween (22000, 23000));
+    EXPECT_TRUE (silentBetween (23000, 29000));
+    EXPECT_EQ (ClickMatching::positions (clicksIn (out)), (std::vector<int64_t> { 0, 22000, 29000 }));
+}
