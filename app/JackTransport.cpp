@@ -122,7 +122,7 @@ void JackTransport::updateTimebase()
     if (client == nullptr || shutDown)
         return;
 
-    if (mode == Mode::lead && ! isMaster)
+    if (mode.load() == Mode::lead && ! isMaster)
     {
         // Taken unconditionally: whoever leads now, the musician asked Tocksley to.
         publishedMeter = ownMeter();
@@ -131,7 +131,7 @@ void JackTransport::updateTimebase()
         if (! isMaster)
             problem = TRANS ("JACK did not let Tocksley lead the transport.");
     }
-    else if (mode != Mode::lead && isMaster)
+    else if (mode.load() != Mode::lead && isMaster)
     {
         jack->releaseTimebase (client);
         isMaster = false;
@@ -154,18 +154,17 @@ void JackTransport::timerCallback()
         return;
     }
 
-    if (isMaster && ! rolling)
+    if (isMaster)
     {
-        // Stopped, the master is asked for its position only when the transport moves: moved
-        // to where it is, the transport takes a new tempo or meter before it rolls again.
+        // Rolling, the master is asked for its position at every cycle; stopped, only when the
+        // transport moves: moved to where it is, it takes a new tempo or meter before it rolls again.
         const auto meter = ownMeter();
+        const auto changed = meter.bpm != publishedMeter.bpm || meter.beatsPerBar != publishedMeter.beatsPerBar
+                              || meter.beatValue != publishedMeter.beatValue;
+        publishedMeter = meter;
 
-        if (meter.bpm != publishedMeter.bpm || meter.beatsPerBar != publishedMeter.beatsPerBar
-            || meter.beatValue != publishedMeter.beatValue)
-        {
-            publishedMeter = meter;
+        if (changed && ! rolling)
             jack->transportLocate (client, jack->currentTransportFrame (client));
-        }
     }
 
     // Rolling for half a second without being asked for a position: another program has taken the lead.
@@ -234,6 +233,9 @@ std::optional<TimelinePosition> JackTransport::positionAtBlockStart (int numSamp
 
         if (auto position = follower.follow (reading))
         {
+            // What Tocksley published itself for this cycle holds its own tempo.
+            position->tempoIsOwn = mode.load (std::memory_order_relaxed) == Mode::lead
+                                    && publishedFrame.load (std::memory_order_acquire) == pos.frame;
             masterPublishing.store (true, std::memory_order_relaxed);
             return position;
         }
@@ -242,7 +244,9 @@ std::optional<TimelinePosition> JackTransport::positionAtBlockStart (int numSamp
     // No master: the frames count at Tocksley's own tempo and meter.
     follower.reset();
     masterPublishing.store (false, std::memory_order_relaxed);
-    return ownTimeline.positionAt (pos.frame, isRolling, moved, ownMeter(), sampleRate).timeline;
+    auto position = ownTimeline.positionAt (pos.frame, isRolling, moved, ownMeter(), sampleRate).timeline;
+    position.tempoIsOwn = true;
+    return position;
 }
 
 void JackTransport::requestPlaying (bool shouldPlay)
@@ -268,14 +272,20 @@ void JackTransport::serverGone (void* self)
     static_cast<JackTransport*> (self)->shutDown = true;
 }
 
-void JackTransport::timebase (jack_transport_state_t state, jack_nframes_t, jack_position_t* pos, int newPosition, void* arg)
+void JackTransport::timebase (jack_transport_state_t state, jack_nframes_t numFrames, jack_position_t* pos,
+                              int newPosition, void* arg)
 {
     auto& self = *static_cast<JackTransport*> (arg);
     ++self.timebaseCalls;
 
+    // Asked for the next cycle's position: a frame that does not follow the last asked for is a
+    // relocate, which JACK does not always say.
+    const auto rolling = state == JackTransportRolling;
+    const auto moved = newPosition != 0 || (rolling && pos->frame - self.lastPublishedFrame != numFrames);
+    self.lastPublishedFrame = pos->frame;
+
     const auto sampleRate = pos->frame_rate > 0 ? (double) pos->frame_rate : 48000.0;
-    const auto position = self.leader.positionAt (pos->frame, state == JackTransportRolling, newPosition != 0,
-                                                  self.ownMeter(), sampleRate);
+    const auto position = self.leader.positionAt (pos->frame, rolling, moved, self.ownMeter(), sampleRate);
     const auto bbt = TransportClock::toBarBeatTick (position, ticksPerBeat);
     const auto& t = position.timeline;
 
@@ -291,4 +301,5 @@ void JackTransport::timebase (jack_transport_state_t state, jack_nframes_t, jack
 
     // The ticks from frame 0 to the bar's start, along the timeline as it went.
     pos->bar_start_tick = (t.barStartBeat + (double) (bbt.bar - position.barAtBarStart) * t.beatsPerBar) * ticksPerBeat;
+    self.publishedFrame.store (pos->frame, std::memory_order_release);
 }

@@ -44,7 +44,7 @@ public:
     // Message thread
 
     void setMode (Mode);
-    Mode getMode() const noexcept                   { return mode; }
+    Mode getMode() const noexcept                   { return mode.load(); }
 
     /** Whether the audio device now plays through JACK; the transport is joined only then. */
     void setDeviceIsJack (bool isJack);
@@ -76,7 +76,7 @@ private:
 
     MetronomeProcessor& engine;
     const JackLibrary* jack;
-    Mode mode = Mode::off;
+    std::atomic<Mode> mode { Mode::off };
     bool deviceIsJack = false;
     jack_client_t* client = nullptr;
     bool isMaster = false;
@@ -87,6 +87,7 @@ private:
     std::atomic<bool> masterPublishing { false };      // the last block had a master's position
     std::atomic<bool> rolling { false };
     std::atomic<int> timebaseCalls { 0 };
+    std::atomic<juce::uint32> publishedFrame { 0 };     // the frame the timebase callback last published for
 
     // What the tempo and meter were when the position was last published, for a stopped leader.
     TransportClock::Meter publishedMeter;
@@ -102,6 +103,7 @@ private:
 
     // The timebase callback's own.
     TransportClock leader;
+    juce::uint32 lastPublishedFrame = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackTransport)
 };

@@ -11,9 +11,12 @@ std::optional<TimelinePosition> TransportFollower::follow (const Reading& r) noe
         return {};
     }
 
-    // A master's slip (beat 0, a tick past the beat) is read as the nearest position it could mean.
+    // A master's slips are read as what they mean: beat 0 as beat 1, a tick past the beat as its
+    // end, and a beat past the bar as the bar counted on (klick publishes the first frame of a
+    // bar as "bar 9, beat 5" of a bar of 4, in the meter and tempo of the bar before).
     const auto beatsPerBar = r.beatsPerBar;
-    const auto beatInBar = juce::jlimit (0.0, std::ceil (beatsPerBar) - 1.0, (double) r.beat - 1.0);
+    auto beatInBar = juce::jmax (0.0, (double) r.beat - 1.0);
+    beatInBar -= std::floor (beatInBar / std::ceil (beatsPerBar)) * std::ceil (beatsPerBar);
     const auto tickLength = 1.0 / r.ticksPerBeat;
     const auto intoBar = beatInBar + juce::jlimit (0.0, r.ticksPerBeat, r.tick) * tickLength;
     const auto beatsPerSample = r.bpm / 60.0 / r.sampleRate;
@@ -37,24 +40,36 @@ std::optional<TimelinePosition> TransportFollower::follow (const Reading& r) noe
         relocated = false;
     }
 
-    // Where the master's beat lies: within the tick it published.
+    // Where the master's beat lies: within the tick it published, and within what the cycles
+    // before said, carried on to this frame.
     const auto low = barStart + intoBar;
     const auto high = r.exactTick ? low : low + tickLength;
-    auto beat = low;
+    auto lowest = low, highest = high;
 
     if (! relocated)
     {
-        const auto predicted = predictedBeat (beatsPerSample);
         const auto fits = [&] (double b) { return b >= low - tickLength && b <= high + tickLength; };
-        const auto straight = lastBeat + (double) (wasRolling ? lastNumFrames : 0) * lastBeatsPerSample;
+        relocated = true;
 
-        if (fits (predicted))
-            beat = juce::jlimit (low, high, predicted);
-        else if (fits (straight))
-            beat = juce::jlimit (low, high, straight);
-        else
-            relocated = true;
+        for (const auto change : { TempoChange::onThePassedBeat, TempoChange::atTheLastStart, TempoChange::alongARamp,
+                                   TempoChange::atThisStart })
+        {
+            const auto earliest = predictedBeat (lastLowest, beatsPerSample, change);
+            const auto latest = predictedBeat (lastHighest, beatsPerSample, change);
+
+            if (fits (earliest) && fits (latest))
+            {
+                lowest = juce::jlimit (low, high, earliest);
+                highest = juce::jlimit (low, high, latest);
+                relocated = false;
+                break;
+            }
+        }
     }
+
+    // Just relocated, the earliest: a beat the master published exactly here sounds here. Then
+    // the middle of what is known, which narrows to a fraction of a sample.
+    const auto beat = relocated ? lowest : 0.5 * (lowest + highest);
 
     following = true;
     lastFrame = r.frame;
@@ -63,7 +78,8 @@ std::optional<TimelinePosition> TransportFollower::follow (const Reading& r) noe
     lastBar = r.bar;
     lastBarStart = barStart;
     lastBeatsPerBar = beatsPerBar;
-    lastBeat = beat;
+    lastLowest = lowest;
+    lastHighest = highest;
     lastBeatsPerSample = beatsPerSample;
 
     TimelinePosition position;
@@ -78,20 +94,28 @@ std::optional<TimelinePosition> TransportFollower::follow (const Reading& r) noe
     return position;
 }
 
-double TransportFollower::predictedBeat (double beatsPerSample) const noexcept
+double TransportFollower::predictedBeat (double lastBeat, double beatsPerSample, TempoChange change) const noexcept
 {
     const auto elapsed = (double) (wasRolling ? lastNumFrames : 0);
-    const auto straight = lastBeat + elapsed * lastBeatsPerSample;
 
-    if (beatsPerSample == lastBeatsPerSample || elapsed <= 0.0)
-        return straight;
+    switch (change)
+    {
+        case TempoChange::onThePassedBeat:
+        {
+            // On the last beat passed in the last cycle, at the old tempo until there; with none
+            // passed, the same as a change at this cycle's start.
+            const auto straight = lastBeat + elapsed * lastBeatsPerSample;
+            const auto passedBeat = std::floor (straight - 1.0e-9);
 
-    // The tempo changed on the last beat passed, at the old tempo until there.
-    const auto passedBeat = std::floor (straight - 1.0e-9);
+            if (passedBeat > lastBeat)
+                return passedBeat + (elapsed - (passedBeat - lastBeat) / lastBeatsPerSample) * beatsPerSample;
 
-    if (passedBeat > lastBeat)
-        return passedBeat + (elapsed - (passedBeat - lastBeat) / lastBeatsPerSample) * beatsPerSample;
+            return straight;
+        }
 
-    // No beat passed: along a ramp, the mean of the two tempi.
-    return lastBeat + elapsed * 0.5 * (lastBeatsPerSample + beatsPerSample);
+        case TempoChange::atTheLastStart:   return lastBeat + elapsed * beatsPerSample;
+        case TempoChange::alongARamp:       return lastBeat + elapsed * 0.5 * (lastBeatsPerSample + beatsPerSample);
+        case TempoChange::atThisStart:
+        default:                            return lastBeat + elapsed * lastBeatsPerSample;
+    }
 }

@@ -13,13 +13,13 @@
     A master publishes whole ticks (1920 a beat, 12.5 samples at 120 BPM),
     truncated, so a position read cycle by cycle is up to a tick early and
     jitters. Here the master's timeline is taken as continuous between its
-    changes: each cycle the beat is carried on from the last at the tempo
-    published, and only brought into the tick the master published where it
-    has left it, so the estimate narrows to a fraction of a sample within a
-    few cycles and never drifts. A tempo change is placed on the beat the
-    master passed in the last cycle (masters change tempo on a beat, most on a
-    bar), or at the cycle's start, or along a ramp, whichever agrees with what
-    the master published; a master that publishes the tick to a fraction
+    changes: what each cycle says of the beat (within the tick published) is
+    carried on to the next at the tempo published and narrowed by what that
+    one says, so the beat is known to a fraction of a sample within a few
+    cycles and never drifts. A tempo change is placed on the beat the master
+    passed in the last cycle (masters change tempo on a beat, most on a bar),
+    or at the last cycle's start, along a ramp or at this cycle's start,
+    whichever first agrees with what the master published; a master that publishes the tick to a fraction
     (JackTickDouble) is read exactly. Bars are counted on one beat count
     from one cycle to the next, so a meter with another beat value (4/4 to 6/8)
     starts its bar where the last ended; a position that agrees with none of
@@ -55,7 +55,11 @@ public:
     void reset() noexcept      { following = false; }
 
 private:
-    double predictedBeat (double beatsPerSample) const noexcept;
+    /** Where the master may have changed its tempo in the last cycle, most likely first. */
+    enum class TempoChange { onThePassedBeat, atTheLastStart, alongARamp, atThisStart };
+
+    /** Where a beat of the last cycle's start lies at this cycle's start. */
+    double predictedBeat (double lastBeat, double beatsPerSample, TempoChange) const noexcept;
 
     bool following = false;
     juce::uint32 lastFrame = 0;
@@ -64,6 +68,7 @@ private:
     int lastBar = 1;
     double lastBarStart = 0.0;          // on the beat count
     double lastBeatsPerBar = 4.0;
-    double lastBeat = 0.0;
+    double lastLowest = 0.0;            // what the master's beat at the last frame could be
+    double lastHighest = 0.0;
     double lastBeatsPerSample = 0.0;
 };

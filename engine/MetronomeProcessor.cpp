@@ -472,7 +472,7 @@ std::optional<TimelinePosition> MetronomeProcessor::readExternalTimeline (int nu
         running = playing != 0;
 
     runs = playing != 0;
-    externalTempo.store (position->tempo, std::memory_order_relaxed);
+    externalTempo.store (position->tempoIsOwn ? 0.0 : position->tempo, std::memory_order_relaxed);
 
     if (position->beatsPerBar > 0)
         meter.beatsPerBar = (int) MetronomeSettings::beatsPerBar.clamp ((float) position->beatsPerBar);

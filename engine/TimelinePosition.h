@@ -24,4 +24,8 @@ struct TimelinePosition
     /** The timeline moved elsewhere since the last block (a relocate, a loop's jump,
         a start): the clicks start afresh on its next beat, as if started there. */
     bool relocated = false;
+
+    /** The tempo is the metronome's own (a transport it leads, or one that counts at
+        its tempo): it is not taken back as a tempo given from outside. */
+    bool tempoIsOwn = false;
 };

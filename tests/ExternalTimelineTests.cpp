@@ -202,6 +202,28 @@ TEST (ExternalTimeline, ItsTempoIsShownAndAPositionNotSaidLeavesTheOwnClockPlayi
     EXPECT_FLOAT_EQ (engine->getBpm(), 87.25f);
     EXPECT_FALSE (engine->followExternalTimeline());
 
+    // A timeline at the engine's own tempo (a transport it leads) gives nothing back to take.
+    struct Led : ExternalTimeline
+    {
+        std::optional<TimelinePosition> positionAtBlockStart (int) noexcept override
+        {
+            TimelinePosition p;
+            p.beatsPerSample = 140.0 / 60.0 / rate;
+            p.tempo = 140.0;
+            p.playing = true;
+            p.tempoIsOwn = true;
+            return p;
+        }
+
+        void requestPlaying (bool) override {}
+    } led;
+
+    engine->setExternalTimeline (&led);
+    EngineTestHelpers::render (*engine, 4800, 512);
+    EXPECT_FALSE (engine->followExternalTimeline());
+    EXPECT_FLOAT_EQ (engine->getBpm(), 87.25f);
+    engine->setExternalTimeline (&timeline);
+
     // Taken away, the engine plays on from the last tick at the tempo it took.
     engine->setExternalTimeline (nullptr);
     const auto after = ClickMatching::positions (clicksIn (EngineTestHelpers::render (*engine, 96000, 512)));

@@ -1,5 +1,6 @@
 #include "app/TransportClock.h"
 #include "app/TransportFollower.h"
+#include "ClickMatching.h"
 #include "engine/TimelineBeatClock.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +73,19 @@ namespace
                 ++i;
 
             const auto& s = sections[i];
+
+            // klick publishes a section's very first frame as the bar after the last, its beat
+            // counted on past that bar's end, in that bar's meter and tempo.
+            if (i > 0 && (double) frame == starts[i])
+            {
+                auto slip = readingAt (frame - 1, numFrames, rolling, exactTicks);
+                slip.frame = frame;
+                slip.bar = firstBars[i] + 1;
+                slip.beat = sections[i - 1].beatsPerBar + 1;
+                slip.tick = 0.0;
+                return slip;
+            }
+
             const auto b = beatAtTime (s, (double) frame - starts[i]);
             const auto barInSection = (int) std::floor (b / s.beatsPerBar);
             const auto intoBar = b - barInSection * s.beatsPerBar;
@@ -323,9 +337,10 @@ TEST (TransportFollower, NonsenseFromAMasterFollowsNothingAndSlipsAreRead)
     r.beatsPerBar = 0.0;
     EXPECT_FALSE (follower.follow (r).has_value());
 
-    // Beat 0, beat 9 of a bar of 4 and a tick past the beat are read as the nearest position.
+    // Beat 0 is read as beat 1, a tick past the beat as its end, beat 5 or 9 of a bar of 4 as the bar counted on.
     r.beatsPerBar = 4.0;
-    for (const auto& [beat, tick, expected] : { std::tuple { 0, 0.0, 0.0 }, { 9, 10.0, 3.0 + 10.0 / 1920.0 }, { 2, 5000.0, 2.0 } })
+    for (const auto& [beat, tick, expected] : { std::tuple { 0, 0.0, 0.0 }, { 9, 10.0, 10.0 / 1920.0 }, { 5, 0.0, 0.0 },
+                                                { 2, 5000.0, 2.0 } })
     {
         follower.reset();
         r.beat = beat;
@@ -420,5 +435,92 @@ TEST (TransportClock, BarBeatAndTickAreAlwaysValid)
         EXPECT_EQ (bbt.tick, expectedTick) << beat;
         EXPECT_GE (bbt.exactTick, (double) bbt.tick);
         EXPECT_LT (bbt.exactTick, (double) bbt.tick + 1.0);
+    }
+}
+
+TEST (TransportFollower, AfterARelocateAnywhereTheClicksAreOnTheSampleWithinAFewCycles)
+{
+    // Whole ticks say where the master is to 12.5 samples at 120 BPM; the cycles after a
+    // relocate narrow it to the sample.
+    const Master master (eventfulMap());
+
+    for (const auto period : { 256, 1024, 2048 })
+    {
+        int worstFirst = 0, worstLater = 0;
+
+        for (juce::uint32 from = 12345; from < (juce::uint32) master.length() - 200000; from += 97531)
+        {
+            const auto ticks = followAndPlace (master, from, from + 150000, period);
+            int firstBeat = 0;
+            while (master.sampleOfBeat (firstBeat) < (double) from - 1.0e-6)
+                ++firstBeat;
+
+            const auto c = compare (master, ticks, from, firstBeat, 16 * period);
+            worstFirst = juce::jmax (worstFirst, c.worst);
+            worstLater = juce::jmax (worstLater, c.beyondOneSample);
+            EXPECT_EQ (c.barsMissed, 0);
+        }
+
+        EXPECT_LE (worstFirst, 25) << "period " << period;
+        EXPECT_EQ (worstLater, 0) << "period " << period;
+    }
+}
+
+TEST (TransportFollower, KlicksFirstFrameOfASectionIsReadAsTheBarLineItIs)
+{
+    // Sections that start on a cycle's first frame at 120 BPM: 16 s is 375 cycles of 2048.
+    const Master master ({ { 8, 4, 4, 120.0, 120.0 }, { 4, 6, 8, 240.0, 240.0 }, { 2, 3, 4, 90.0, 90.0 } });
+
+    for (const auto period : { 2048, 512 })
+    {
+        const auto ticks = followAndPlace (master, 0, (juce::uint32) master.length(), period);
+        ASSERT_EQ ((int) ticks.size(), master.numBeats());
+        const auto c = compare (master, ticks, 0, 0, 0);
+        EXPECT_LE (c.worst, 1) << "period " << period;
+        EXPECT_EQ (c.barsMissed, 0) << "period " << period;
+    }
+}
+
+TEST (TransportFollower, TheEngineAccentsEveryBarOfTheMaster)
+{
+    // The engine on the follower, as JackTransport puts them together, cycle by cycle.
+    struct FollowedMaster : ExternalTimeline
+    {
+        explicit FollowedMaster (const Master& m) : master (m) {}
+
+        std::optional<TimelinePosition> positionAtBlockStart (int numSamples) noexcept override
+        {
+            const auto position = follower.follow (master.readingAt (frame, numSamples, true));
+            frame += (juce::uint32) numSamples;
+            return position;
+        }
+
+        void requestPlaying (bool) override {}
+
+        const Master& master;
+        TransportFollower follower;
+        juce::uint32 frame = 0;
+    };
+
+    const Master master (eventfulMap());
+
+    for (const auto period : { 2048, 333 })
+    {
+        FollowedMaster timeline (master);
+        MetronomeProcessor engine { juce::File() };
+        engine.prepareToPlay (rate, period);
+        engine.setParameter (MetronomeProcessor::accentParameter, 1.0f);
+        engine.setExternalTimeline (&timeline);
+
+        static const ClickMatching::Samples samples (0, rate);
+        const auto out = EngineTestHelpers::render (engine, (int) master.length(), period);
+        const auto clicks = ClickMatching::find (out, samples);
+        ASSERT_EQ ((int) clicks.size(), master.numBeats());
+
+        for (size_t i = 0; i < clicks.size(); ++i)
+        {
+            EXPECT_EQ (clicks[i].kind == ClickMatching::Kind::accent, master.isBarLine ((int) i)) << "beat " << i << ", period " << period;
+            EXPECT_NEAR ((double) clicks[i].position, master.sampleOfBeat ((int) i), 25.0) << "beat " << i;
+        }
     }
 }
