@@ -11,6 +11,9 @@
 #include "panel/MetronomeComponent.h"
 #include "panel/PanelWidgets.h"
 #include "panel/PracticePage.h"
+#include "panel/SongsPage.h"
+#include "panel/TimingPage.h"
+#include "engine/TimingRun.h"
 
 MainComponent::MainComponent (const juce::File& presetFile)
 {
@@ -44,6 +47,9 @@ MainComponent::MainComponent (const juce::File& presetFile)
 
     auto pressStart = [this] { commands->getCommandManager().invokeDirectly (KeyboardCommands::startStop, false); };
     tabs->addTab ("Practice", juce::Colours::black, new PracticePage (engine, pressStart), true);
+    tabs->addTab ("Songs", juce::Colours::black, new SongsPage (getPanel().getController(), pressStart), true);
+    timingRun = std::make_unique<TimingRun> (engine);
+    tabs->addTab ("Timing", juce::Colours::black, new TimingPage (engine, *timingRun), true);
     tabs->getTabbedButtonBar().setCurrentTabIndex (panelTab);
 
     focusRing = std::make_unique<FocusRing>();
@@ -78,6 +84,7 @@ MainComponent::~MainComponent()
     editor.reset();
     processor.reset();
     tabs.reset();
+    timingRun.reset();
     commands.reset();
 }
 

@@ -14,11 +14,12 @@ class DeviceLatencyReporter;
 class DeviceReconnector;
 class JackTransport;
 class TransportOptions;
+class TimingRun;
 
 /**
     The window's content: owns the audio device, the engine and the player that
-    connects them, and shows the engine's editor, the audio setup page and the
-    Practice page in three tabs. The keyboard commands work on every tab.
+    connects them, and shows the engine's editor, the audio setup page, the
+    Practice page and the Songs page in four tabs. The keyboard commands work on every tab.
 */
 class MainComponent : public juce::Component
 {
@@ -43,7 +44,7 @@ public:
     JackTransport& getJackTransport() noexcept              { return *jackTransport; }
     TransportOptions& getTransportOptions() noexcept        { return *transportOptions; }
 
-    enum TabIndex { panelTab = 0, audioSetupTab, practiceTab };
+    enum TabIndex { panelTab = 0, audioSetupTab, practiceTab, songsTab, timingTab };
 
 private:
     void showNoticeAtLink (const juce::String&);
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<DeviceLatencyReporter> latencyReporter;
     std::unique_ptr<DeviceReconnector> reconnector;
     std::unique_ptr<juce::BubbleMessageComponent> notice;
+    std::unique_ptr<TimingRun> timingRun;       // before the tabs: the Timing page shows it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

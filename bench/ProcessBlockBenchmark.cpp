@@ -100,4 +100,132 @@ BENCHMARK (processBlockWithPractice)
     ->ArgNames ({ "block", "fast" })
     ->ArgsProduct ({ { 64, 512, 4096 }, { 0, 1 } });
 
+// A song playing, Classic with its accents: sections in 4/4, 3/4, 7/8 and 5/4,
+// ramps up and down, a tempo a beat, repeated so that it never ends. Around
+// 120 BPM in quarters, or (fast) 300 to 400 BPM in sixteenths, to set beside
+// the clicks-only rows of the same density.
+static void processBlockWithSong (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const bool fast = state.range (1) != 0;
+    const auto tempo = [fast] (double slow) { return fast ? 300.0 + (slow - 100.0) * 2.5 : slow; };
+
+    Song song;
+    song.name = "Benchmark";
+
+    const std::tuple<int, int, int, Song::Tempo> sections[] = {
+        { 4, 4, 4, Song::Tempo::constant (tempo (120.0)) },
+        { 2, 3, 4, Song::Tempo::ramp (tempo (120.0), tempo (140.0)) },
+        { 3, 7, 8, Song::Tempo::constant (tempo (110.0)) },
+        { 1, 5, 4, Song::Tempo::eachBeat ({ tempo (130.0), tempo (125.0), tempo (120.0), tempo (115.0), tempo (110.0) }) },
+        { 2, 4, 4, Song::Tempo::ramp (tempo (140.0), tempo (100.0)) },
+    };
+
+    for (const auto& [bars, beats, value, sectionTempo] : sections)
+    {
+        Song::Section section;
+        section.bars = bars;
+        section.meter = Song::TimeSignature { beats, value };
+        section.tempo = sectionTempo;
+        section.subdivisionIndex = fast ? 4 : (value == 8 ? 2 : 1);
+        song.sections.push_back (section);
+    }
+
+    MetronomeProcessor engine { juce::File() };
+    engine.prepareToPlay (48000.0, blockSize);
+    engine.setParameter (MetronomeProcessor::accentParameter, 1.0f);
+
+    Setlist set;
+    set.add (song);
+    set.repeat = true;
+    engine.setSetlist (set);
+    engine.chooseSong (0);
+    engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        engine.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel ((juce::String (fast ? "300-400 BPM 1/16" : "100-140 BPM 1/4") + ", a song of ramps and meter changes, budget "
+                     + juce::String (blockSize / 48.0, 2) + " ms").toStdString());
+}
+
+BENCHMARK (processBlockWithSong)
+    ->ArgNames ({ "block", "fast" })
+    ->ArgsProduct ({ { 64, 512, 4096 }, { 0, 1 } });
+
+// TIMING on, alone and with LISTEN, Classic at 120 BPM in eighths: the input is a
+// player's note (a burst of noise) every beat, 10 ms late, and the clicks themselves
+// a round trip of 1024 samples later and 10 dB down, so that both the canceller and
+// the onset detector have their work to do. The input is made before the timing.
+static void processBlockWithTiming (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const bool listen = state.range (1) != 0;
+    constexpr int inputLength = 48000 * 8;   // a whole number of bars: the loop goes on in time
+
+    const auto makeEngine = [&] (bool timing)
+    {
+        auto engine = std::make_unique<MetronomeProcessor> (juce::File());
+        engine->prepareToPlay (48000.0, blockSize);
+        engine->setParameter (MetronomeProcessor::accentParameter, 1.0f);
+        engine->setParameter (MetronomeProcessor::subdivisionParameter, 2.0f);
+        engine->setParameter (MetronomeProcessor::listenParameter, timing && listen ? 1.0f : 0.0f);
+        engine->setParameter (MetronomeProcessor::startParameter, 1.0f);
+        engine->setTimingOn (timing);
+        return engine;
+    };
+
+    juce::AudioBuffer<float> input (1, inputLength + blockSize), buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+    input.clear();
+
+    {
+        auto clicks = makeEngine (false);
+        for (int position = 0; position + blockSize <= inputLength - 1024; position += blockSize)
+        {
+            clicks->processBlock (buffer, midi);
+            input.addFrom (0, position + 1024, buffer, 0, 0, blockSize, 0.3f);
+        }
+    }
+
+    for (int i = 0; i < inputLength; ++i)
+        input.addSample (0, i, 0.8f * (random.nextFloat() - 0.5f) * std::exp (-(float) ((i + 24000 - 480) % 24000) / 800.0f));
+
+    auto engine = makeEngine (true);
+    int position = 0, drained = 0;
+
+    for (auto _ : state)
+    {
+        buffer.copyFrom (0, 0, input, 0, position, blockSize);
+        buffer.clear (1, 0, blockSize);
+        position = (position + blockSize) % inputLength;
+
+        engine->processBlock (buffer, midi);
+
+        // The window's timer empties the FIFOs; here, outside what is timed, every so often.
+        if (++drained % 64 == 0)
+        {
+            state.PauseTiming();
+            engine->getTimingListener().read ([] (const GridTick&) {}, [] (const HeardOnset&) {});
+            state.ResumeTiming();
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel ((juce::String ("120 BPM 1/8, TIMING") + (listen ? " + LISTEN" : "") + ", budget "
+                     + juce::String (blockSize / 48.0, 2) + " ms").toStdString());
+}
+
+BENCHMARK (processBlockWithTiming)
+    ->ArgNames ({ "block", "listen" })
+    ->ArgsProduct ({ { 64, 512, 4096 }, { 0, 1 } });
+
 BENCHMARK_MAIN();

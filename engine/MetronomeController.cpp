@@ -37,3 +37,29 @@ MetronomeController::Updates MetronomeController::update()
 
     return updates;
 }
+
+//==============================================================================
+void MetronomeController::chooseSong (int index)
+{
+    engine.chooseSong (juce::jlimit (-1, engine.getSetlist().size() - 1, index));
+}
+
+void MetronomeController::nextSection()        { engine.moveInSong (BarPlanner::Move::nextSection); }
+void MetronomeController::previousSection()    { engine.moveInSong (BarPlanner::Move::previousSection); }
+void MetronomeController::songStart()          { engine.moveInSong (BarPlanner::Move::songStart); }
+
+void MetronomeController::nextSong()
+{
+    if (engine.getSongPosition().song < 0)
+        chooseSong (0);
+    else
+        engine.moveInSong (BarPlanner::Move::nextSong);
+}
+
+void MetronomeController::previousSong()
+{
+    if (engine.getSongPosition().song < 0)
+        chooseSong (engine.getSetlist().size() - 1);
+    else
+        engine.moveInSong (BarPlanner::Move::previousSong);
+}

@@ -6,7 +6,8 @@
     The rules that are the program's, not the window's, on the message thread:
     every tempo from any source is brought into range the same way, the taps'
     tempo becomes the tempo, LISTEN's estimate is adopted and a Link session's
-    tempo followed, as an external timeline's is. The window shows what this decides; tocksley-cli drives the
+    tempo followed, as an external timeline's is, and the song's position moves as the keys and the
+    Songs page ask. The window shows what this decides; tocksley-cli drives the
     same rules without a window.
 
     It holds nothing but the engine it works on, so the panel, the pages and the
@@ -29,6 +30,21 @@ public:
     /** One tap of the tempo; from the second tap within three seconds on, the taps' tempo is the tempo. */
     void tap();
 
+    //==============================================================================
+    /** Chooses the song of the set that plays (-1: none); at once while stopped, at the next bar line while running. */
+    void chooseSong (int index);
+
+    /** Jumps within the song chosen to the next or previous section, or its first bar:
+        at once while stopped, at the next bar line while running. */
+    void nextSection();
+    void previousSection();
+    void songStart();
+
+    /** Chooses the next or previous song of the set; with none chosen, the first or the last. */
+    void nextSong();
+    void previousSong();
+
+    //==============================================================================
     /** What an update did. */
     struct Updates
     {

@@ -68,6 +68,7 @@ MetronomeProcessor::MetronomeProcessor (const juce::File& presetFileLocation, co
 {
     presets = presetFile.load();
     presetFile.keepInStepWith (presets);
+    setlist = Setlist::fromValueTree (presets.getChildWithName (Setlist::type));
 
     currentPreset.setProperty ("name", "preset", nullptr);
 
@@ -75,6 +76,7 @@ MetronomeProcessor::MetronomeProcessor (const juce::File& presetFileLocation, co
         currentPreset.setProperty (setting->presetAttribute, (double) setting->defaultValue, nullptr);
 
     updateTiming();
+    rebuildSongMaps();
 }
 
 MetronomeProcessor::~MetronomeProcessor()
@@ -176,17 +178,28 @@ void MetronomeProcessor::setParameter (int index, float value)
         case startParameter:
         {
             const bool start = value > 0.5f;
+            const auto seed = fixedSeed.value_or ((juce::uint32) juce::Random::getSystemRandom().nextInt());
 
-            if (start && ! running && practice.restartsOnStart())
             {
-                // From the top: the count-in or bar 1 at its first sample, the trainer at the tempo set.
-                const auto seed = fixedSeed.value_or ((juce::uint32) juce::Random::getSystemRandom().nextInt());
                 const juce::ScopedLock lock (getCallbackLock());
-                clock.reset();
-                planner.setSeed (seed);
-            }
 
-            running = start;
+                // From the top: the count-in or bar 1 at its first sample, the trainer at the tempo set,
+                // a song at the bar where it stands.
+                if (start && ! running && (practice.restartsOnStart() || planner.playsSong()))
+                {
+                    clock.reset();
+                    planner.setSeed (seed);
+                }
+
+                // A song stopped starts again from the bar it stopped in.
+                if (! start && running)
+                {
+                    planner.rememberBarPlaying();
+                    publishSongPosition (planner.getSongPosition());
+                }
+
+                running = start;
+            }
 
             if (linkOn && linkStartStopSync)
                 linkSession->requestPlaying (start);
@@ -204,6 +217,10 @@ void MetronomeProcessor::setParameter (int index, float value)
         case soundParameter:    loadSoundPack ((int) juce::jlimit (-1.0f, (float) SoundPack::numPacks, value)); break;
         default:                break;
     }
+
+    // A song's sections take the panel's meter, subdivision and accents where they name none.
+    if (index == beatsPerBarParameter || index == beatValueParameter || index == subdivisionParameter || index == accentParameter)
+        rebuildSongMaps();
 }
 
 void MetronomeProcessor::setMillisecondCounter (std::function<juce::uint32()> counter)
@@ -228,6 +245,7 @@ void MetronomeProcessor::setPracticeSettings (const PracticeSettings& settings)
 {
     practice = settings.clamped();
     sendPracticeToAudioThread();
+    rebuildSongMaps();
 
     if ((practice.pattern[0] == BeatLevel::accent) != accentOn)
         setParameter (accentParameter, practice.pattern[0] == BeatLevel::accent ? 1.0f : 0.0f);
@@ -308,6 +326,7 @@ void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSampl
     tickCounter = 1;
 
     loadSoundPack (soundIndex);
+    rebuildSongMaps();
 
     tempoTracker.reset();
     detectedBpm = 0;
@@ -324,6 +343,8 @@ void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSampl
 
     if (auto tracker = std::make_unique<TempoDetector> ((double) sampleRate.load()); tracker->isValid())
         tempoTracker = std::move (tracker);
+
+    timing.prepare ((double) sampleRate.load());
 }
 
 void MetronomeProcessor::releaseResources()
@@ -336,16 +357,7 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
     const auto numSamples = buffer.getNumSamples();
-
-    // The tracker hears the input before anything is written over it.
-    const bool listening = listenOn && tempoTracker != nullptr && buffer.getNumChannels() > 0;
-
-    if (listening)
-    {
-        tempoTracker->process (buffer.getReadPointer (0), numSamples);
-        detectedBpm = (int) std::lround (tempoTracker->getEstimate());
-    }
-
+    const auto listening = hearInput (buffer);
     buffer.clear();
 
     Meter meter { sampleRate, bpm, beatsPerBar, ticksPerBeat };
@@ -377,10 +389,28 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     buffer.applyGain (muteOn ? 0.0f : gain.load());
 }
 
+bool MetronomeProcessor::hearInput (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    // LISTEN's tracker and TIMING hear the input before anything is written over it.
+    const auto numSamples = buffer.getNumSamples();
+    const auto* input = buffer.getNumChannels() > 0 ? buffer.getReadPointer (0) : nullptr;
+    const bool listening = listenOn && tempoTracker != nullptr && input != nullptr;
+
+    if (listening)
+    {
+        tempoTracker->process (input, numSamples);
+        detectedBpm = (int) std::lround (tempoTracker->getEstimate());
+    }
+
+    timing.hear (input, numSamples, timingOn);
+    return listening;
+}
+
 void MetronomeProcessor::renderClockTicks (juce::AudioBuffer<float>& buffer, const Meter& meter, bool listening) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
-    const auto music = listening && syncOn ? musicBeatsInBlock (numSamples) : BeatAligner::MusicBeats {};
+    // A song's map places its clicks; SYNC follows the music's beats only with the panel's bar.
+    const auto music = listening && syncOn && ! planner.playsSong() ? musicBeatsInBlock (numSamples) : BeatAligner::MusicBeats {};
 
     // While the clicks follow the music's beats, the spacing is the aligner's, set at each tick.
     const auto spacing = planner.currentSpacing (meter);
@@ -394,11 +424,9 @@ void MetronomeProcessor::renderClockTicks (juce::AudioBuffer<float>& buffer, con
     clock.advance (numSamples, [&] (int offset, bool startsBar)
     {
         const auto tick = playTick (buffer, segmentStart, offset, startsBar, meter);
-        const auto countingInNow = tick.bar < 0;
-        const auto ticksPerBeatNow = countingInNow ? 1.0f : meter.ticksPerBeat;
-        const auto nextTickInBeat = countingInNow ? 0 : tick.tickCounter % juce::jmax (1, (int) std::lround (ticksPerBeatNow));
+        const auto nextTickInBeat = tick.bar < 0 ? 0 : tick.tickCounter % juce::jmax (1, (int) std::lround (tick.ticksPerBeat));
 
-        clock.respaceFromLastTick (BeatAligner::spacingToNextTick (offset, tick.samplesPerTick, ticksPerBeatNow,
+        clock.respaceFromLastTick (BeatAligner::spacingToNextTick (offset, tick.samplesPerTick, tick.ticksPerBeat,
                                                                    nextTickInBeat, music));
     });
 
@@ -419,7 +447,7 @@ void MetronomeProcessor::renderTimelineTicks (juce::AudioBuffer<float>& buffer, 
     {
         const auto startsBar = barsFromTimeline && timelineClock.isTickOnBarLine();
         const auto tick = playTick (buffer, segmentStart, offset, fromTheTop, meter, beatInBar, startsBar);
-        return 1.0 / (tick.bar < 0 ? 1.0 : (double) meter.ticksPerBeat);
+        return 1.0 / (double) tick.ticksPerBeat;
     });
 
     renderVoice (buffer, segmentStart, numSamples - segmentStart);
@@ -432,8 +460,13 @@ PlannedTick MetronomeProcessor::playTick (juce::AudioBuffer<float>& buffer, int&
     segmentStart = offset;
 
     const auto tick = planner.planTick (fromTheTop, meter, startBeat, startsBar);
-    startVoice (tick.level);
-    publish (tick);
+    startVoice (tick.level, tick.gain);
+    publish (tick, offset);
+
+    // The song is over: its last bar has sounded whole, and the clicks stop here.
+    if (tick.endsRun)
+        running = false;
+
     return tick;
 }
 
@@ -642,20 +675,25 @@ bool MetronomeProcessor::followExternalTimeline()
     return true;
 }
 
-void MetronomeProcessor::startVoice (BeatLevel level) noexcept
+void MetronomeProcessor::startVoice (BeatLevel level, float gainOfSection) noexcept
 {
     const bool accent = level == BeatLevel::accent && accentSource != nullptr;
 
     voice = level == BeatLevel::silent ? Voice::none : accent ? Voice::accent : Voice::click;
-    voiceGain = level == BeatLevel::soft ? PracticeSettings::softGain : 1.0f;
+    voiceGain = (level == BeatLevel::soft ? PracticeSettings::softGain : 1.0f) * gainOfSection;
 
     if (auto* source = accent ? accentSource.get() : clickSource.get())
         source->setNextResampledPosition (0);
 }
 
+ResampledAudioFormatReaderSource* MetronomeProcessor::voiceSource() const noexcept
+{
+    return voice == Voice::accent ? accentSource.get() : voice == Voice::click ? clickSource.get() : nullptr;
+}
+
 void MetronomeProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
 {
-    auto* source = voice == Voice::accent ? accentSource.get() : voice == Voice::click ? clickSource.get() : nullptr;
+    auto* source = voiceSource();
 
     if (source == nullptr || length <= 0)
         return;
@@ -667,7 +705,7 @@ void MetronomeProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int star
             buffer.applyGain (ch, start, length, voiceGain);
 }
 
-void MetronomeProcessor::publish (const PlannedTick& tick) noexcept
+void MetronomeProcessor::publish (const PlannedTick& tick, int offset) noexcept
 {
     // Each value is read on its own by the panel, so no ordering between them is needed.
     constexpr auto relaxed = std::memory_order_relaxed;
@@ -676,12 +714,137 @@ void MetronomeProcessor::publish (const PlannedTick& tick) noexcept
     currentBar.store (tick.bar, relaxed);
     countingIn.store (tick.bar < 0, relaxed);
     playingBpm.store (tick.bpm, relaxed);
+    publishSongPosition (tick.song);
+    timing.notePlannedTick (tick, offset, tick.ticksPerBeat, voiceSource(), voice == Voice::accent, muteOn ? 0.0f : voiceGain * gain.load());
+}
+
+void MetronomeProcessor::publishSongPosition (const SongPosition& position) noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    songSection.store (position.section, relaxed);
+    songBarInSection.store (position.barInSection, relaxed);
+    songBarInSong.store (position.barInSong, relaxed);
+    songChosen.store (position.song, std::memory_order_release);
+}
+
+SongPosition MetronomeProcessor::getSongPosition() const noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    return { songChosen.load (std::memory_order_acquire), songSection.load (relaxed), songBarInSection.load (relaxed),
+             songBarInSong.load (relaxed) };
 }
 
 //==============================================================================
+void MetronomeProcessor::setSetlist (const Setlist& newSetlist)
+{
+    setlist = newSetlist;
+    storeSetlist();
+    rebuildSongMaps();
+}
+
+void MetronomeProcessor::storeSetlist()
+{
+    // Kept after the presets, so that a file without songs is written as it always was.
+    const auto stored = presets.getChildWithName (Setlist::type);
+    const auto tree = setlist.toValueTree();
+
+    if (stored.isValid() && stored.isEquivalentTo (tree))
+        return;
+
+    const auto index = presets.indexOf (stored);
+    presets.removeChild (stored, nullptr);
+
+    if (tree.getNumChildren() > 0 || tree.getNumProperties() > 0)
+        presets.addChild (tree, index, nullptr);
+}
+
+void MetronomeProcessor::rebuildSongMaps()
+{
+    if (setlist.isEmpty() && songMaps.empty())
+        return;
+
+    const auto defaults = getSongDefaults();
+    std::vector<TempoMap> maps;
+    maps.reserve ((size_t) setlist.size());
+
+    for (int i = 0; i < setlist.size(); ++i)
+        maps.emplace_back (setlist[i], defaults, (double) sampleRate.load());
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        std::swap (songMaps, maps);
+        planner.setSongs (songMaps.data(), (int) songMaps.size());
+        planner.setSongEnding (setlist.repeat, setlist.playOn);
+
+        if (! running)
+            publishSongPosition (planner.getSongPosition());
+    }
+
+    // The maps the audio thread used before go here, after it has let go of them.
+}
+
+Song::Defaults MetronomeProcessor::getSongDefaults() const
+{
+    Song::Defaults defaults;
+    defaults.meter = { beatsPerBar.load(), beatValue.load() };
+    defaults.subdivisionIndex = (int) MetronomeSettings::subdivision.clamp (getParameter (subdivisionParameter));
+    defaults.pattern = practice.pattern;
+    return defaults;
+}
+
+void MetronomeProcessor::chooseSong (int index)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (running)
+    {
+        planner.requestMove (BarPlanner::Move::toSong, index);
+        return;
+    }
+
+    planner.moveNow (BarPlanner::Move::toSong, index);
+    publishSongPosition (planner.getSongPosition());
+}
+
+void MetronomeProcessor::moveInSong (BarPlanner::Move move, int target)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (running)
+    {
+        planner.requestMove (move, target);
+        return;
+    }
+
+    planner.moveNow (move, target);
+    publishSongPosition (planner.getSongPosition());
+}
+
+//==============================================================================
+juce::ValueTree MetronomeProcessor::presetAt (int index) const
+{
+    // The presets are the list's "preset" children; anything else it holds (the songs, what
+    // a newer Tocksley wrote) is kept, but is no preset.
+    for (const auto& child : presets)
+        if (child.hasType (presetType) && index-- == 0)
+            return child;
+
+    return {};
+}
+
 int MetronomeProcessor::getNumPrograms() const
 {
-    return presets.getNumChildren();
+    int count = 0;
+
+    for (const auto& child : presets)
+        count += child.hasType (presetType) ? 1 : 0;
+
+    return count;
+}
+
+void MetronomeProcessor::deletePreset (int index)
+{
+    presets.removeChild (presetAt (index), nullptr);
 }
 
 int MetronomeProcessor::getCurrentProgram() const
@@ -701,14 +864,14 @@ void MetronomeProcessor::setCurrentProgram (int index)
 
 const juce::String MetronomeProcessor::getProgramName (int index) const
 {
-    return presets.getChild (index).getProperty ("name").toString();
+    return presetAt (index).getProperty ("name").toString();
 }
 
 void MetronomeProcessor::addPreset (const juce::String& name)
 {
     currentPreset.setProperty ("name", name, nullptr);
 
-    juce::ValueTree preset ("preset");
+    juce::ValueTree preset (presetType);
     preset.copyPropertiesFrom (currentPreset, nullptr);
     practice.writeTo (preset, beatsPerBar);
 
@@ -721,7 +884,7 @@ void MetronomeProcessor::addPreset (const juce::String& name)
 
 void MetronomeProcessor::applyPreset (int index)
 {
-    const auto preset = presets.getChild (index);
+    const auto preset = presetAt (index);
 
     // The beat value goes before the subdivision, which recomputes the ticks per beat from scratch.
     for (const auto parameterIndex : { bpmParameter, beatsPerBarParameter, beatValueParameter, soundParameter,

@@ -9,8 +9,10 @@
 #include "PresetFile.h"
 #include "MetronomeSettings.h"
 #include "ResampledAudioFormatReaderSource.h"
+#include "Setlist.h"
 #include "TapTempo.h"
 #include "TempoDetector.h"
+#include "TimingListener.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
@@ -106,6 +108,15 @@ public:
     /** Stores the live settings as a new preset at the front of the list. */
     void addPreset (const juce::String& name);
 
+    /** Deletes the preset at the index; an index without a preset deletes nothing.
+        The current preset's index stays as it is. */
+    void deletePreset (int index);
+
+    /** The preset at an index of the list; an invalid tree if there is none. */
+    juce::ValueTree presetAt (int index) const;
+
+    static inline const juce::Identifier presetType { "preset" };
+
     //==============================================================================
     /** Replaces the millisecond counter that tap tempo reads (for tests). */
     void setMillisecondCounter (std::function<juce::uint32()> counter);
@@ -123,6 +134,16 @@ public:
     /** The device's input and output latency in samples: SYNC schedules the clicks
         ahead by both, LINK by the output's. */
     void setDeviceLatency (int inputSamples, int outputSamples) noexcept;
+
+    /** TIMING: the player's notes in the first input are heard and handed, with
+        every tick planned, to the message thread (getTimingListener). Off at
+        every start; not stored in presets. */
+    void setTimingOn (bool shouldListen) noexcept   { timingOn = shouldListen; }
+
+    /** The round trip TIMING takes off each note: the device's output and input latency. */
+    int getRoundTripLatency() const noexcept        { return inputLatency + outputLatency; }
+    bool isTimingOn() const noexcept                { return timingOn; }
+    TimingListener& getTimingListener() noexcept    { return timing; }
 
     //==============================================================================
     /** LINK: the tempo and the beat are an Ableton Link session's, shared with the
@@ -187,6 +208,33 @@ public:
     void setPracticeSettings (const PracticeSettings& settings);
     const PracticeSettings& getPracticeSettings() const noexcept    { return practice; }
 
+    //==============================================================================
+    /** The set: its songs in the order they are played, and what happens at a
+        song's end. Stored in the preset file. Message thread. */
+    const Setlist& getSetlist() const noexcept                      { return setlist; }
+
+    /** Replaces the set and stores it; the song chosen stays chosen where it still
+        is, and a song playing carries on where it is. */
+    void setSetlist (const Setlist&);
+
+    /** Chooses the song of the set that plays (-1: none, the panel's bar plays): at
+        once while the clicks are stopped, at the next bar line while they run.
+        With a song chosen, START plays the count-in and then the song from the
+        bar where it stands. */
+    void chooseSong (int index);
+
+    /** Moves within the set: to a section of the song chosen (by its index, the
+        target), to the next or previous section, the song's first bar, the next or
+        previous song; at once while stopped, at the next bar line while running. */
+    void moveInSong (BarPlanner::Move, int target = -1);
+
+    /** The song chosen and where it stands: the bar playing, or the one START
+        begins with; song -1 while none is chosen. Any thread. */
+    SongPosition getSongPosition() const noexcept;
+
+    /** What a section that names no meter, subdivision or accents plays: the first tab's. */
+    Song::Defaults getSongDefaults() const;
+
     /** The random gap click draws from this seed at every start from the top;
         until it is set, each START draws a seed of its own. */
     void setRandomSeed (juce::uint32 seed)                          { fixedSeed = seed; }
@@ -229,8 +277,9 @@ public:
     /** Ticks per beat: the subdivision's note value over the beat's. */
     std::atomic<float> ticksPerBeat { 1.0f };
 
-    /** The stored presets: type "presets", one "preset" child each. Every
-        change to it is written to the preset file at once. */
+    /** The stored presets: type "presets", one "preset" child each, then the set's
+        songs ("songs") and whatever else the file held. Every change to it is
+        written to the preset file at once. */
     juce::ValueTree presets { "presets" };
 
     const PresetFile& getPresetFile() const noexcept    { return presetFile; }
@@ -243,9 +292,13 @@ private:
     void applyPreset (int index);
     void applyPresetParameter (const juce::ValueTree& preset, int parameterIndex);
     void sendPracticeToAudioThread();
-    void startVoice (BeatLevel level) noexcept;
+    void startVoice (BeatLevel level, float gainOfSection) noexcept;
+    void rebuildSongMaps();
+    void storeSetlist();
+    void publishSongPosition (const SongPosition&) noexcept;
     void renderVoice (juce::AudioBuffer<float>&, int start, int length) noexcept;
-    void publish (const PlannedTick&) noexcept;
+    ResampledAudioFormatReaderSource* voiceSource() const noexcept;
+    void publish (const PlannedTick&, int offset) noexcept;
     BeatAligner::MusicBeats musicBeatsInBlock (int numSamples) const noexcept;
     /** Which timeline places the clicks of a block. */
     enum class Timeline { own, link, external };
@@ -253,6 +306,7 @@ private:
     std::optional<TimelinePosition> readTimeline (int numSamples, Meter& meter, bool& runs, Timeline& source) noexcept;
     std::optional<TimelinePosition> readLinkSession (int numSamples, Meter& meter, bool& runs) noexcept;
     std::optional<TimelinePosition> readExternalTimeline (int numSamples, Meter& meter, bool& runs) noexcept;
+    bool hearInput (const juce::AudioBuffer<float>&) noexcept;
     void renderClockTicks (juce::AudioBuffer<float>&, const Meter&, bool listening) noexcept;
     void renderTimelineTicks (juce::AudioBuffer<float>&, const TimelinePosition&, const Meter&) noexcept;
     PlannedTick playTick (juce::AudioBuffer<float>&, int& segmentStart, int offset, bool fromTheTop, const Meter&,
@@ -286,6 +340,8 @@ private:
     std::array<juce::String, 2> ownSoundErrors;
     PracticeSettings practice;
     std::optional<juce::uint32> fixedSeed;
+    Setlist setlist;
+    std::vector<TempoMap> songMaps;     // the set's songs at the device's rate, which the planner reads
 
     juce::ValueTree currentPreset { "preset" };
 
@@ -298,6 +354,7 @@ private:
     std::atomic<int> beatValue { MetronomeSettings::beatValue.getChoiceValue ((int) MetronomeSettings::beatValue.defaultValue) };
     std::atomic<bool> listenOn { false };
     std::atomic<bool> syncOn { false };
+    std::atomic<bool> timingOn { false };
     std::atomic<int> inputLatency { 0 };
     std::atomic<int> outputLatency { 0 };
     std::atomic<bool> linkOn { false };
@@ -316,8 +373,10 @@ private:
     std::atomic<int> currentBar { 1 };
     std::atomic<int> currentBeat { 1 };
     std::atomic<float> playingBpm { MetronomeSettings::bpm.defaultValue };
+    std::atomic<int> songChosen { -1 }, songSection { 0 }, songBarInSection { 0 }, songBarInSong { 0 };
 
     // The audio thread's own state.
+    TimingListener timing;
     BeatClock clock;
     TimelineBeatClock timelineClock;
     BarPlanner planner;

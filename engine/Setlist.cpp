@@ -1,7 +1,7 @@
 #include "Setlist.h"
 #include "UnknownContent.h"
 
-const juce::Identifier Setlist::type ("songs");
+const juce::Identifier Setlist::type ("songs"), Setlist::repeatAttribute ("repeat"), Setlist::playOnAttribute ("playOn");
 
 int Setlist::add (Song song)
 {
@@ -60,6 +60,10 @@ juce::ValueTree Setlist::toValueTree() const
 {
     juce::ValueTree tree (type);
 
+    for (const auto& [attribute, on] : { std::pair (repeatAttribute, repeat), std::pair (playOnAttribute, playOn) })
+        if (on)
+            tree.setProperty (attribute, 1.0, nullptr);
+
     for (const auto& song : songs)
         tree.appendChild (song.toValueTree(), nullptr);
 
@@ -70,7 +74,9 @@ juce::ValueTree Setlist::toValueTree() const
 Setlist Setlist::fromValueTree (const juce::ValueTree& tree)
 {
     Setlist set;
-    set.unknown = UnknownContent::keep (tree, {}, Song::songType);
+    set.unknown = UnknownContent::keep (tree, { repeatAttribute, playOnAttribute }, Song::songType);
+    set.repeat = (double) tree.getProperty (repeatAttribute) == 1.0;
+    set.playOn = (double) tree.getProperty (playOnAttribute) == 1.0;
 
     for (const auto& child : tree)
         if (child.hasType (Song::songType))

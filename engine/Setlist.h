@@ -33,17 +33,22 @@ public:
     bool moveUp (int index);
     bool moveDown (int index);
 
-    bool operator== (const Setlist& o) const noexcept   { return songs == o.songs; }
+    /** What happens at a song's end: it starts again, or the next song follows at the bar line. */
+    bool repeat = false;
+    bool playOn = false;
+
+    bool operator== (const Setlist& o) const noexcept   { return songs == o.songs && repeat == o.repeat && playOn == o.playOn; }
     bool operator!= (const Setlist& o) const noexcept   { return ! operator== (o); }
 
     //==============================================================================
-    /** The set as the preset file holds it: "songs", with a "song" child for each. */
+    /** The set as the preset file holds it: "songs", with a "song" child for each, and
+        "repeat" and "playOn" where they are on. */
     juce::ValueTree toValueTree() const;
 
     /** The set a tree holds, from untrusted input (see Song::fromValueTree); unknown content is kept. */
     static Setlist fromValueTree (const juce::ValueTree&);
 
-    static const juce::Identifier type;
+    static const juce::Identifier type, repeatAttribute, playOnAttribute;
 
 private:
     bool isIndex (int index) const noexcept             { return index >= 0 && index < size(); }

@@ -344,6 +344,152 @@ juce::Result Song::Section::validate() const
     return juce::Result::ok();
 }
 
+juce::String Song::Section::toText (Field field) const
+{
+    switch (field)
+    {
+        case Field::label:          return label;
+        case Field::bars:           return juce::String (bars);
+        case Field::meter:          return meter ? meter->toText() : juce::String();
+        case Field::tempo:          return tempo.toText();
+        case Field::volume:         return formatNumber (volume);
+        case Field::subdivision:    return subdivisionIndex ? juce::String (MetronomeSettings::subdivision.getLabel (*subdivisionIndex)) : juce::String();
+
+        case Field::pattern:
+        {
+            std::array<BeatLevel, MetronomeSettings::maxBeatsPerBar> levels {};
+            std::copy_n (pattern.begin(), juce::jmin (pattern.size(), levels.size()), levels.begin());
+            return PracticeSettings::patternToText (levels, (int) pattern.size());
+        }
+
+        default:                    return {};
+    }
+}
+
+juce::Result Song::Section::setFromText (Field field, const juce::String& typed)
+{
+    const auto text = typed.trim();
+    auto changed = *this;
+
+    // A number, strictly: the whole text, finite.
+    const auto number = [&text]() -> std::optional<double>
+    {
+        const auto raw = text.toStdString();
+        char* end = nullptr;
+        const auto value = std::strtod (raw.c_str(), &end);
+
+        if (raw.empty() || end != raw.c_str() + raw.size() || ! std::isfinite (value))
+            return std::nullopt;
+
+        return value;
+    };
+
+    const auto notA = [&text] (const juce::String& what) { return juce::Result::fail ("\"" + text + "\" is not " + what); };
+
+    switch (field)
+    {
+        case Field::label:
+            changed.label = text;
+            break;
+
+        case Field::bars:
+        {
+            const auto bars = number();
+
+            if (! bars || *bars != std::floor (*bars))
+                return notA ("a number of bars");
+
+            if (! inRange (*bars, 1, maxBars))
+                return juce::Result::fail (rangeMessage ("the number of bars", "1 to " + juce::String (maxBars), *bars));
+
+            changed.bars = (int) *bars;
+            break;
+        }
+
+        case Field::meter:
+            if (text.isEmpty())
+            {
+                changed.meter.reset();
+                changed.pattern.clear();
+            }
+            else if (const auto meter = TimeSignature::fromText (text))
+            {
+                changed.meter = meter;
+
+                if (! changed.pattern.empty() && inRange (meter->beatsPerBar, 1, maxBeatsPerBar))
+                    changed.pattern.resize ((size_t) meter->beatsPerBar, BeatLevel::normal);
+            }
+            else
+            {
+                return notA ("a meter such as 4/4 or 6/8");
+            }
+            break;
+
+        case Field::tempo:
+            if (const auto tempo = Tempo::fromText (text))
+                changed.tempo = *tempo;
+            else
+                return notA ("a tempo such as 120, 120-140 or 120,124,128");
+            break;
+
+        case Field::pattern:
+            if (text.isEmpty())
+            {
+                changed.pattern.clear();
+            }
+            else if (const auto levels = PracticeSettings::patternFromText (text))
+            {
+                changed.pattern.assign (levels->begin(), levels->begin() + text.length());
+            }
+            else
+            {
+                return notA ("an accent pattern of X (accent), x (normal), o (soft) and . (silent)");
+            }
+            break;
+
+        case Field::volume:
+        {
+            const auto volume = number();
+
+            if (! volume)
+                return notA ("a volume");
+
+            changed.volume = *volume;
+            break;
+        }
+
+        case Field::subdivision:
+        {
+            if (text.isEmpty())
+            {
+                changed.subdivisionIndex.reset();
+                break;
+            }
+
+            const auto& subdivision = MetronomeSettings::subdivision;
+            int index = 0;
+
+            while (index < subdivision.getNumChoices() && ! text.equalsIgnoreCase (subdivision.getLabel (index)))
+                ++index;
+
+            if (index == subdivision.getNumChoices())
+                return notA ("a subdivision");
+
+            changed.subdivisionIndex = index;
+            break;
+        }
+
+        default:
+            return juce::Result::fail ("no such field");
+    }
+
+    if (const auto result = changed.validate(); result.failed())
+        return result;
+
+    *this = changed;
+    return juce::Result::ok();
+}
+
 bool Song::Section::operator== (const Section& o) const noexcept
 {
     return label == o.label && bars == o.bars && meter == o.meter && tempo == o.tempo && pattern == o.pattern

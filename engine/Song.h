@@ -76,6 +76,18 @@ struct Song
         /** Ok, or what is out of range, in words naming the field. */
         juce::Result validate() const;
 
+        /** The fields as the Songs page edits them, one cell a field. */
+        enum class Field { label, bars, meter, tempo, pattern, volume, subdivision };
+
+        /** A field as it is typed: "6/8", "120-140", "X..x..", "0.5"; empty where the panel's choice stands. */
+        juce::String toText (Field) const;
+
+        /** Sets a field from what was typed. Text that is no such value, or whose value
+            is out of range, changes nothing and says why; empty text gives a field
+            the section may leave open back to the panel's choice. A new meter keeps as
+            much of the accent pattern as it has beats, the beats it adds normal. */
+        juce::Result setFromText (Field, const juce::String& text);
+
         bool operator== (const Section&) const noexcept;     // what is played, unknown content aside
         bool operator!= (const Section& o) const noexcept    { return ! operator== (o); }
     };

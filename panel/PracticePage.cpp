@@ -1,5 +1,6 @@
 #include "PracticePage.h"
 #include "PanelWidgets.h"
+#include "SongPositionText.h"
 
 using namespace PanelWidgets;
 using SoundRole = MetronomeProcessor::SoundRole;
@@ -245,7 +246,12 @@ void PracticePage::showPosition()
     const auto beat = processor.getCurrentBeat();
 
     startButton->setToggleState (running, juce::dontSendNotification);
-    display->setPosition (processor.getCurrentBar(), beat);
+
+    // In a song the bar is the song's; the captions say where in it, and what comes next.
+    const auto song = processor.getSongPosition();
+    const auto& set = processor.getSetlist();
+    display->setPosition (song.song >= 0 && ! processor.isCountingIn() ? song.barInSong + 1 : processor.getCurrentBar(), beat);
+    display->setSongText (SongPositionText::where (set, song), SongPositionText::next (set, song));
 
     for (int i = 0; i < beatsInView; ++i)
         beatButtons[(size_t) i]->setLit (running && ! processor.isCountingIn() && beat == i + 1);

@@ -25,7 +25,7 @@ namespace
 
 PresetSection::PresetSection (MetronomeProcessor& e)
     : engine (e),
-      askPresetName (PresetNameDialog::ask)
+      askPresetName ([] { return PresetNameDialog::ask(); })
 {
     presetGroup = withId (makeGroup (*this, TRANS ("Preset"), juce::Colour (0xff6495ed)), "presetGroup");
 
@@ -92,7 +92,7 @@ void PresetSection::addPreset()
 
 void PresetSection::deleteSelectedPreset()
 {
-    engine.presets.removeChild (presetCombo->getSelectedId() - 1, nullptr);
+    engine.deletePreset (presetCombo->getSelectedId() - 1);
     refreshPresetList();
     noticeUnsavedPresets();
 }

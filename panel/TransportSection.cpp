@@ -24,7 +24,9 @@ TransportSection::~TransportSection() = default;
 
 void TransportSection::showEngine()
 {
-    const auto beat = (int) ((float) (engine.tickCounter - 1) / engine.ticksPerBeat + 1.0f);
+    // A song's bars have their own meters: the engine says which beat plays.
+    const auto beat = engine.getSongPosition().song >= 0 ? engine.getCurrentBeat()
+                                                         : (int) ((float) (engine.tickCounter - 1) / engine.ticksPerBeat + 1.0f);
     beatLabel->setText (juce::String (beat), juce::dontSendNotification);
 
     // The Practice page's START is this same switch.

@@ -1,6 +1,8 @@
 #include "RandomPractice.h"
+#include "RandomSong.h"
 #include "ToneFile.h"
 #include "engine/MetronomeProcessor.h"
+#include "engine/TimingAnalysis.h"
 
 #include <ableton/Link.hpp>
 #include <gtest/gtest.h>
@@ -8,7 +10,8 @@
 
 // The message thread changes tempo, bar, subdivision, sound pack and every
 // practice setting hundreds of times, sets and clears own click sounds, and
-// starts and stops, switches SYNC and changes the device's latency, while another thread runs the audio callback the way the player does:
+// starts and stops, switches SYNC and TIMING (reading what TIMING hears as the window
+// does) and changes the device's latency, while another thread runs the audio callback the way the player does:
 // under the processor's callback lock. Built with ThreadSanitizer, any data race
 // between the two fails the run.
 
@@ -89,9 +92,16 @@ TEST (AudioThreadStress, ParameterChangesWhileTheCallbackRuns)
 
     juce::Random random (7);
     int beatsShown = 0;
+    TimingAnalysis timing;
+    timing.start (48000.0, 0.0);
+    int ticksHeard = 0;
 
     for (int i = 0; i < 600; ++i)
     {
+        engine.setTimingOn (random.nextInt (4) != 0);
+        engine.getTimingListener().read ([&] (const GridTick& tick) { timing.addTick (tick); ++ticksHeard; },
+                                         [&] (const HeardOnset& onset) { timing.addOnset (onset); });
+
         // Now a tempo of its own, now the one LISTEN hears, as the panel adopts it.
         const auto detected = (float) engine.getDetectedBpm();
         engine.setParameter (MetronomeProcessor::bpmParameter, TempoDetector::isAdoptableEstimate (detected) && random.nextBool()
@@ -142,6 +152,73 @@ TEST (AudioThreadStress, ParameterChangesWhileTheCallbackRuns)
 
     EXPECT_GT (player.getBlocks(), 100);
     EXPECT_GT (beatsShown, 0);
+    EXPECT_GT (ticksHeard, 0);
+    EXPECT_TRUE (player.outputStayedFinite());
+}
+
+TEST (AudioThreadStress, SongsChosenEditedAndJumpedThroughWhileTheCallbackRuns)
+{
+    MetronomeProcessor engine { juce::File() };
+    std::mutex playerLock;
+
+    {
+        const std::lock_guard<std::mutex> lock (playerLock);
+        engine.prepareToPlay (48000, 256);
+    }
+
+    juce::Random random (5);
+    RandomSong::Options options;
+    options.numSections = 20;
+    options.maxBars = 2;
+
+    const auto newSet = [&]
+    {
+        Setlist set;
+        for (int i = 0; i < 3; ++i)
+            set.add (RandomSong::quickened (RandomSong::song (random, options)));
+        set.repeat = random.nextBool();
+        set.playOn = random.nextBool();
+        return set;
+    };
+
+    engine.setSetlist (newSet());
+    engine.chooseSong (0);
+    engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+
+    PlayerThread player (engine, playerLock);
+    int positionsRead = 0;
+
+    for (int i = 0; i < 600; ++i)
+    {
+        switch (random.nextInt (9))
+        {
+            case 0:     engine.moveInSong (BarPlanner::Move::nextSection); break;
+            case 1:     engine.moveInSong (BarPlanner::Move::previousSection); break;
+            case 2:     engine.moveInSong (BarPlanner::Move::songStart); break;
+            case 3:     engine.moveInSong (random.nextBool() ? BarPlanner::Move::nextSong : BarPlanner::Move::previousSong); break;
+            case 4:     engine.chooseSong (random.nextInt (4) - 1); break;
+            case 5:     engine.setSetlist (newSet()); break;
+            case 6:     engine.setParameter (MetronomeProcessor::beatsPerBarParameter, (float) (1 + random.nextInt (16))); break;
+            case 7:     engine.setParameter (MetronomeProcessor::startParameter, engine.isRunning() ? 0.0f : 1.0f); break;
+            default:    engine.setPracticeSettings (randomPractice (random, engine.getBeatsPerBar())); break;
+        }
+
+        if (i % 150 == 149)
+        {
+            const std::lock_guard<std::mutex> lock (playerLock);
+            engine.prepareToPlay (random.nextBool() ? 44100.0 : 48000.0, 256);
+        }
+
+        // What the pages read.
+        const auto position = engine.getSongPosition();
+        positionsRead += position.song + position.section + position.barInSong >= -1 ? 1 : 0;
+        std::this_thread::yield();
+    }
+
+    player.stop();
+
+    EXPECT_GT (player.getBlocks(), 100);
+    EXPECT_EQ (positionsRead, 600);
     EXPECT_TRUE (player.outputStayedFinite());
 }
 

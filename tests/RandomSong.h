@@ -93,6 +93,24 @@ struct RandomSong
         return song (seed, Options());
     }
 
+    /** The song with its tempi brought into 120..400 BPM, ramps and tempi a beat kept as they
+        run, so that a song of a hundred sections plays in a few minutes. */
+    static Song quickened (Song song)
+    {
+        const auto quicken = [] (double bpm) { return 120.0 + (bpm - 20.0) * (280.0 / 380.0); };
+
+        for (auto& section : song.sections)
+        {
+            section.tempo.first = quicken (section.tempo.first);
+            section.tempo.last = quicken (section.tempo.last);
+
+            for (auto& bpm : section.tempo.perBeat)
+                bpm = quicken (bpm);
+        }
+
+        return song;
+    }
+
     /** The panel's choices, drawn too: any meter the engine takes, any subdivision, a pattern of any levels. */
     static Song::Defaults defaults (juce::Random& random)
     {

@@ -6,6 +6,7 @@
 
 #include <ableton/Link.hpp>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 #include <cstdlib>
 #include <new>
@@ -59,6 +60,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
     engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
     engine.setParameter (MetronomeProcessor::listenParameter, 1.0f);
     engine.setSyncOn (true);
+    engine.setTimingOn (true);
     engine.setDeviceLatency (256, 512);
 
     const juce::TemporaryFile ownSound (".wav");
@@ -70,6 +72,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
     int totalAllocations = 0;
     juce::int64 inputSample = 0;
     bool heardTheBeat = false;
+    int ticksPlanned = 0, onsetsHeard = 0;
 
     for (int round = 0; round < 2000; ++round)
     {
@@ -89,6 +92,12 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
             engine.setParameter (MetronomeProcessor::startParameter, 0.0f);
             engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
         }
+
+        // TIMING switched now and then, its FIFOs read as the window reads them.
+        if (round % 37 == 0)
+            engine.setTimingOn (random.nextInt (3) != 0);
+
+        engine.getTimingListener().read ([&] (const GridTick&) { ++ticksPlanned; }, [&] (const HeardOnset&) { ++onsetsHeard; });
 
         // Blocks of any length, also longer than the size the engine was prepared for.
         buffer.setSize (2, 1 + random.nextInt (4096), false, false, true);
@@ -111,6 +120,8 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
 
     EXPECT_EQ (totalAllocations, 0);
     EXPECT_TRUE (heardTheBeat);
+    EXPECT_GT (ticksPlanned, 0);
+    EXPECT_GT (onsetsHeard, 0);
 }
 
 TEST (RealtimeSafety, ProcessBlockNeverAllocatesInALinkSession)
@@ -204,6 +215,73 @@ TEST (RealtimeSafety, TempoMapQueriesNeverAllocate)
     EXPECT_EQ (ticks, map.getNumTicks());
     EXPECT_TRUE (std::isfinite (sum));
     allocations = 0;
+}
+
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileSongsAreChosenEditedAndJumpedThrough)
+{
+    MetronomeProcessor engine { juce::File() };
+    engine.prepareToPlay (48000, 512);
+
+    juce::Random random (12);
+    RandomSong::Options options;
+    options.numSections = 30;
+    options.maxBars = 2;
+
+    const auto newSet = [&]
+    {
+        Setlist set;
+        for (int i = 0; i < 3; ++i)
+            set.add (RandomSong::quickened (RandomSong::song (random, options)));
+        set.repeat = random.nextBool();
+        set.playOn = random.nextBool();
+        return set;
+    };
+
+    engine.setSetlist (newSet());
+    engine.chooseSong (0);
+    engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    int totalAllocations = 0;
+    std::set<std::tuple<int, int, int>> placesPlayed;
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        // On the message thread, between blocks: all the ways a song moves and changes.
+        switch (round % 60)
+        {
+            case 5:     engine.moveInSong (BarPlanner::Move::nextSection); break;
+            case 15:    engine.moveInSong (BarPlanner::Move::previousSection); break;
+            case 25:    engine.moveInSong (BarPlanner::Move::songStart); break;
+            case 35:    engine.moveInSong (random.nextBool() ? BarPlanner::Move::nextSong : BarPlanner::Move::previousSong); break;
+            case 45:    engine.chooseSong (random.nextInt (10) == 0 ? -1 : random.nextInt (3)); break;
+            case 50:    engine.setSetlist (newSet()); break;
+            case 55:    engine.setPracticeSettings (randomPractice (random, engine.getBeatsPerBar())); break;
+            case 59:
+                engine.setParameter (MetronomeProcessor::startParameter, 0.0f);
+                engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+                break;
+            default:    break;
+        }
+
+        if (! engine.isRunning())
+            engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+
+        buffer.setSize (2, 1 + random.nextInt (4096), false, false, true);
+
+        watching = true;
+        engine.processBlock (buffer, midi);
+        watching = false;
+
+        totalAllocations += allocations;
+        allocations = 0;
+        const auto position = engine.getSongPosition();
+        placesPlayed.insert ({ position.song, position.section, position.barInSong });
+    }
+
+    EXPECT_EQ (totalAllocations, 0);
+    EXPECT_GT (placesPlayed.size(), 8u);
 }
 
 TEST (RealtimeSafety, TheCounterSeesAllocations)

@@ -313,3 +313,67 @@ TEST (Setlist, TheSetSurvivesItsTreeKeepingUnknownContent)
 
     EXPECT_TRUE (Setlist::fromValueTree (juce::ValueTree()).isEmpty());
 }
+
+//==============================================================================
+TEST (SongEditing, TypedFieldsAreTakenOrRefusedInWordsLeavingTheSectionAsItWas)
+{
+    using Field = Song::Section::Field;
+    Song::Section section;
+    section.bars = 4;
+    section.tempo = Song::Tempo::constant (120.0);
+
+    const auto refused = [&section] (Field field, const char* text, const char* said)
+    {
+        const auto before = section;
+        const auto result = section.setFromText (field, text);
+        EXPECT_TRUE (result.failed()) << text;
+        EXPECT_TRUE (result.getErrorMessage().contains (said)) << text << ": " << result.getErrorMessage();
+        EXPECT_EQ (section, before) << text;
+    };
+
+    refused (Field::bars, "0", "1 to 999");
+    refused (Field::bars, "1000", "1 to 999");
+    refused (Field::bars, "2.5", "not a number of bars");
+    refused (Field::bars, "12O", "not a number of bars");
+    refused (Field::tempo, "500", "20 to 400");
+    refused (Field::tempo, "fast", "not a tempo");
+    refused (Field::tempo, "120,130", "needs the section's own meter");
+    refused (Field::meter, "5/3", "2, 4 or 8");
+    refused (Field::meter, "17/4", "1 to 16");
+    refused (Field::meter, "four", "not a meter");
+    refused (Field::pattern, "Xx", "own meter");
+    refused (Field::volume, "1.5", "0 to 1");
+    refused (Field::volume, "nan", "not a volume");
+    refused (Field::label, "verse 2", "letters, digits");
+    refused (Field::subdivision, "quintuplets", "not a subdivision");
+
+    EXPECT_TRUE (section.setFromText (Field::meter, "3/4").wasOk());
+    EXPECT_TRUE (section.setFromText (Field::pattern, "X.o").wasOk());
+    EXPECT_EQ (section.toText (Field::pattern), "X.o");
+
+    // A wrong number of accents is refused; a new meter keeps the accents it has beats for.
+    refused (Field::pattern, "Xxxx", "one symbol a beat");
+    EXPECT_TRUE (section.setFromText (Field::meter, "5/8").wasOk());
+    EXPECT_EQ (section.toText (Field::pattern), "X.oxx");
+    EXPECT_TRUE (section.setFromText (Field::meter, "2/8").wasOk());
+    EXPECT_EQ (section.toText (Field::pattern), "X.");
+
+    EXPECT_TRUE (section.setFromText (Field::tempo, " 60-140 ").wasOk());
+    EXPECT_EQ (section.toText (Field::tempo), "60-140");
+    EXPECT_TRUE (section.setFromText (Field::tempo, "60,70,80,90,100,110,120,130").wasOk());
+    refused (Field::bars, "5", "tempi");
+    EXPECT_TRUE (section.setFromText (Field::subdivision, "triplets").wasOk());
+    EXPECT_EQ (section.toText (Field::subdivision), "Triplets");
+    EXPECT_TRUE (section.setFromText (Field::volume, "0.25").wasOk());
+    EXPECT_EQ (section.toText (Field::volume), "0.25");
+    EXPECT_TRUE (section.setFromText (Field::label, "Chorus_2").wasOk());
+
+    // Empty text gives back the panel's choice where the section may leave it open.
+    EXPECT_TRUE (section.setFromText (Field::subdivision, "").wasOk());
+    EXPECT_FALSE (section.subdivisionIndex.has_value());
+    EXPECT_TRUE (section.setFromText (Field::tempo, "100").wasOk());
+    EXPECT_TRUE (section.setFromText (Field::meter, "").wasOk());
+    EXPECT_FALSE (section.meter.has_value());
+    EXPECT_TRUE (section.pattern.empty());
+    EXPECT_TRUE (section.validate().wasOk());
+}
