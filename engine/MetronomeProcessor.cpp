@@ -870,7 +870,11 @@ const juce::String MetronomeProcessor::getProgramName (int index) const
 void MetronomeProcessor::addPreset (const juce::String& name)
 {
     currentPreset.setProperty ("name", name, nullptr);
+    presets.addChild (getLiveSettings(), 0, nullptr);
+}
 
+juce::ValueTree MetronomeProcessor::getLiveSettings() const
+{
     juce::ValueTree preset (presetType);
     preset.copyPropertiesFrom (currentPreset, nullptr);
     practice.writeTo (preset, beatsPerBar);
@@ -879,13 +883,24 @@ void MetronomeProcessor::addPreset (const juce::String& name)
         if (const auto& own = ownSounds[(size_t) role]; own.wav.getSize() > 0)
             preset.setProperty (ownSoundSetting (role).presetAttribute, own.file.getFullPathName(), nullptr);
 
-    presets.addChild (preset, 0, nullptr);
+    return preset;
+}
+
+void MetronomeProcessor::replacePresets (const juce::ValueTree& newPresets)
+{
+    // The same tree, so that whoever listens to it (the panel's list, the preset file) hears the change.
+    presets.copyPropertiesAndChildrenFrom (newPresets.createCopy(), nullptr);
+    setlist = Setlist::fromValueTree (presets.getChildWithName (Setlist::type));
+    rebuildSongMaps();
 }
 
 void MetronomeProcessor::applyPreset (int index)
 {
-    const auto preset = presetAt (index);
+    applySettings (presetAt (index));
+}
 
+void MetronomeProcessor::applySettings (const juce::ValueTree& preset)
+{
     // The beat value goes before the subdivision, which recomputes the ticks per beat from scratch.
     for (const auto parameterIndex : { bpmParameter, beatsPerBarParameter, beatValueParameter, soundParameter,
                                        gainParameter, accentParameter, subdivisionParameter, muteParameter })

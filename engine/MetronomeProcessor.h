@@ -115,6 +115,18 @@ public:
     /** The preset at an index of the list; an invalid tree if there is none. */
     juce::ValueTree presetAt (int index) const;
 
+    /** The settings playing now, as a preset (without a name of its own): the live
+        values, the practice features and the musician's own sounds. */
+    juce::ValueTree getLiveSettings() const;
+
+    /** Plays the settings of a preset, each value brought into the panel's choices as
+        a stored preset's are; the presets stored are not touched. */
+    void applySettings (const juce::ValueTree& preset);
+
+    /** Replaces the stored presets, the songs and whatever else the list holds with a
+        copy of another list of the same shape (one a host saved). */
+    void replacePresets (const juce::ValueTree& newPresets);
+
     static inline const juce::Identifier presetType { "preset" };
 
     //==============================================================================
