@@ -133,6 +133,12 @@ for binary in tocksley tocksley-cli; do
     esac
     [ -x "$unpacked/usr/bin/$binary" ] || fail "/usr/bin/$binary is not executable"
 done
+for library in /usr/lib/lv2/Tocksley.lv2/libTocksley.so "/usr/lib/vst3/Tocksley.vst3/Contents/$pluginArch/Tocksley.so"; do
+    case "$(file -b "$unpacked$library")" in
+        ELF*"shared object"*", stripped"*) ;;
+        *) fail "$library is not a stripped shared library: $(file -b "$unpacked$library")" ;;
+    esac
+done
 
 for size in $iconSizes; do
     icon="$unpacked/usr/share/icons/hicolor/${size}x${size}/apps/tocksley.png"
