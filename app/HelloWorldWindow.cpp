@@ -1,5 +1,6 @@
 #include "HelloWorldWindow.h"
 #include "MainComponent.h"
+#include "TransportOptions.h"
 #include "panel/MetronomeComponent.h"
 
 #include <TocksleyResources.h>
@@ -28,6 +29,11 @@ HelloWorldWindow::~HelloWorldWindow() = default;
 void HelloWorldWindow::startLinked()
 {
     static_cast<MainComponent*> (getContentComponent())->getPanel().pressLink();
+}
+
+void HelloWorldWindow::chooseJackTransport (JackTransport::Mode mode)
+{
+    static_cast<MainComponent*> (getContentComponent())->getTransportOptions().chooseJackTransport (mode);
 }
 
 void HelloWorldWindow::closeButtonPressed()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JackTransport.h"
 #include "WindowSizePin.h"
 #include "XEventQueueDrain.h"
 
@@ -17,6 +18,9 @@ public:
 
     /** Switches LINK on, as its button does. */
     void startLinked();
+
+    /** Chooses how JACK transport is used, as the Audio Setup page does. */
+    void chooseJackTransport (JackTransport::Mode);
 
     void closeButtonPressed() override;
 

@@ -22,5 +22,8 @@ public:
     void unhandledException (const std::exception*, const juce::String&, int) override {}
 
 private:
+    /** Says on standard error why the command line cannot be followed, and quits with status 2. */
+    void refuse (const juce::String& reason);
+
     std::unique_ptr<HelloWorldWindow> mainWindow;
 };

@@ -3,11 +3,14 @@
 #include "DeviceLatencyReporter.h"
 #include "DeviceReconnector.h"
 #include "FocusRing.h"
+#include "JackTransport.h"
 #include "KeyboardCommands.h"
 #include "LatencyPanel.h"
 #include "MetronomeAudioProcessor.h"
 #include "MetronomeProcessorEditor.h"
+#include "TransportOptions.h"
 #include "panel/MetronomeComponent.h"
+#include "panel/PanelWidgets.h"
 #include "panel/PracticePage.h"
 #include "panel/SongsPage.h"
 #include "panel/TimingPage.h"
@@ -42,11 +45,11 @@ MainComponent::MainComponent (const juce::File& presetFile)
 
     // The display holds its pages weakly: the editor is deleted here, before the display.
     tabs->addTab ("Tocksley", juce::Colours::black, editor.get(), true);
-    // Whether START is shared is set once and left: it lives with the setup, not on the panel.
-    linkStartStopButton = std::make_unique<juce::ToggleButton> (TRANS ("LINK: start and stop with the session"));
-    linkStartStopButton->setSize (320, 36);
-    linkStartStopButton->onClick = [this] { getProcessor().setLinkStartStopSync (linkStartStopButton->getToggleState()); };
-    tabs->addTab ("Audio Setup", juce::Colours::black, new AudioSetupPage (deviceManager, { latencyPanel.get(), linkStartStopButton.get() }), true);
+    // How Tocksley keeps time with other programs lives with the setup, not on the panel.
+    jackTransport = std::make_unique<JackTransport> (engine);
+    transportOptions = std::make_unique<TransportOptions> (engine, *jackTransport, deviceManager);
+    transportOptions->onNotice = [this] (const juce::String& text) { showNoticeAtLink (text); };
+    tabs->addTab ("Audio Setup", juce::Colours::black, new AudioSetupPage (deviceManager, { latencyPanel.get(), transportOptions.get() }), true);
 
     commands = std::make_unique<KeyboardCommands> (getPanel());
     commands->listenToKeysOf (this);
@@ -85,6 +88,9 @@ MainComponent::~MainComponent()
     // A run still going is logged before the pages go.
     recorder.reset();
     player.setProcessor (nullptr);
+    notice.reset();
+    transportOptions.reset();
+    jackTransport.reset();
 
     commands->listenToKeysOf (nullptr);
     focusRing.reset();
@@ -100,6 +106,20 @@ MainComponent::~MainComponent()
 MetronomeProcessor& MainComponent::getProcessor() noexcept
 {
     return processor->getEngine();
+}
+
+void MainComponent::showNoticeAtLink (const juce::String& text)
+{
+    auto* link = PanelWidgets::findById (getPanel(), "linkButton");
+
+    if (link == nullptr || ! link->isShowing())
+        return;
+
+    notice = std::make_unique<juce::BubbleMessageComponent> (400);
+    addChildComponent (*notice);
+    juce::AttributedString words;
+    words.append (text, juce::Font (14.0f), juce::Colours::black);
+    notice->showAt (getLocalArea (link, link->getLocalBounds()), words, 5000, true, false);
 }
 
 MetronomeComponent& MainComponent::getPanel() noexcept

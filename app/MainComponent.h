@@ -3,6 +3,7 @@
 #include "engine/PresetFile.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 class MetronomeProcessor;
 class MetronomeAudioProcessor;
@@ -11,6 +12,8 @@ class KeyboardCommands;
 class FocusRing;
 class DeviceLatencyReporter;
 class DeviceReconnector;
+class JackTransport;
+class TransportOptions;
 class TimingRun;
 class TimingPage;
 class LatencyPanel;
@@ -44,14 +47,21 @@ public:
     KeyboardCommands& getKeyboardCommands() noexcept        { return *commands; }
     LatencyPanel& getLatencyPanel() noexcept                { return *latencyPanel; }
 
+    /** JACK transport, followed or led: what the Audio Setup page chooses. */
+    JackTransport& getJackTransport() noexcept              { return *jackTransport; }
+    TransportOptions& getTransportOptions() noexcept        { return *transportOptions; }
+
     enum TabIndex { panelTab = 0, audioSetupTab, practiceTab, songsTab, timingTab };
 
 private:
+    void showNoticeAtLink (const juce::String&);
+
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<MetronomeAudioProcessor> processor;
     juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
-    std::unique_ptr<juce::ToggleButton> linkStartStopButton;
+    std::unique_ptr<JackTransport> jackTransport;
+    std::unique_ptr<TransportOptions> transportOptions;
     std::unique_ptr<juce::TabbedComponent> tabs;
     std::unique_ptr<KeyboardCommands> commands;
     std::unique_ptr<FocusRing> focusRing;
@@ -60,6 +70,7 @@ private:
     std::unique_ptr<DeviceLatencyReporter> latencyReporter;
     std::unique_ptr<LatencyPanel> latencyPanel;
     std::unique_ptr<DeviceReconnector> reconnector;
+    std::unique_ptr<juce::BubbleMessageComponent> notice;
     std::unique_ptr<TimingRun> timingRun;       // before the tabs: the Timing page shows it
     std::unique_ptr<PracticeRecorder> recorder;
 

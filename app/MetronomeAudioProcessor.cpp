@@ -6,6 +6,12 @@ MetronomeAudioProcessor::MetronomeAudioProcessor (const juce::File& presetFile)
 {
 }
 
+MetronomeAudioProcessor::MetronomeAudioProcessor (const juce::File& presetFile, const BusesProperties& buses)
+    : juce::AudioProcessor (buses),
+      engine (presetFile, &getCallbackLock())
+{
+}
+
 MetronomeAudioProcessor::~MetronomeAudioProcessor() = default;
 
 void MetronomeAudioProcessor::prepareToPlay (double sampleRate, int estimatedSamplesPerBlock)

@@ -42,6 +42,10 @@ public:
     void getStateInformation (juce::MemoryBlock&) override      {}
     void setStateInformation (const void*, int) override        {}
 
+protected:
+    /** An engine with the given buses, for a processor a plug-in host plays. */
+    MetronomeAudioProcessor (const juce::File& presetFile, const BusesProperties& buses);
+
 private:
     MetronomeProcessor engine;
 

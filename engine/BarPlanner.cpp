@@ -13,13 +13,13 @@ namespace
     }
 }
 
-PlannedTick BarPlanner::planTick (bool fromTheTop, const Meter& meter, int startBeat) noexcept
+PlannedTick BarPlanner::planTick (bool fromTheTop, const Meter& meter, int startBeat, bool startsBar) noexcept
 {
-    return playsSong() ? planSongTick (fromTheTop, meter) : planBarTick (fromTheTop, meter, startBeat);
+    return playsSong() ? planSongTick (fromTheTop, meter) : planBarTick (fromTheTop, meter, startBeat, startsBar);
 }
 
 //==============================================================================
-PlannedTick BarPlanner::planBarTick (bool fromTheTop, const Meter& meter, int startBeat) noexcept
+PlannedTick BarPlanner::planBarTick (bool fromTheTop, const Meter& meter, int startBeat, bool startsBar) noexcept
 {
     if (fromTheTop)
     {
@@ -30,7 +30,7 @@ PlannedTick BarPlanner::planBarTick (bool fromTheTop, const Meter& meter, int st
         randomState = seed;
         barMuted = decideMuted();
     }
-    else if ((float) (tickInBar + 1) > ticksPerBar (meter))
+    else if (startsBar || (float) (tickInBar + 1) > ticksPerBar (meter))
     {
         tickInBar = 1;
         bar = bar == -1 ? 1 : bar + 1;

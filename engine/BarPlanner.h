@@ -13,7 +13,7 @@ struct Meter
     float bpm;            // the tempo set
     int beatsPerBar;
     float ticksPerBeat;
-    bool tempoShared = false;   // a Link session's tempo: the speed trainer holds while it rules
+    bool tempoShared = false;   // a timeline's from outside (Link, JACK, a host): the speed trainer holds while it rules
     bool ticksGoInPairs = false;    // eighths or sixteenths of a plain beat, which swing
 };
 
@@ -74,8 +74,10 @@ public:
     void setSeed (juce::uint32 newSeed) noexcept                       { seed = newSeed; }
 
     /** Plans the tick the clock has reached; fromTheTop begins a new run, on the
-        given beat of the bar (0-based; a run that joins others mid-bar). */
-    PlannedTick planTick (bool fromTheTop, const Meter& meter, int startBeat = 0) noexcept;
+        given beat of the bar (0-based; a run that joins others mid-bar). startsBar:
+        a timeline from outside begins its bar here, which ends the bar playing
+        however many of its ticks were played (a bar of another meter). */
+    PlannedTick planTick (bool fromTheTop, const Meter& meter, int startBeat = 0, bool startsBar = false) noexcept;
 
     /** The spacing of the tick now playing, for the meter as it stands. */
     double currentSpacing (const Meter& meter) const noexcept;
@@ -120,7 +122,7 @@ private:
         juce::int64 tick;
     };
 
-    PlannedTick planBarTick (bool fromTheTop, const Meter&, int startBeat) noexcept;
+    PlannedTick planBarTick (bool fromTheTop, const Meter&, int startBeat, bool startsBar) noexcept;
     PlannedTick barTickPlanned (const Meter&) noexcept;
     PlannedTick planSongTick (bool fromTheTop, const Meter&) noexcept;
     PlannedTick songTickPlanned() noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TimelinePosition.h"
+
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <memory>
@@ -50,14 +52,9 @@ public:
     //==============================================================================
     // Audio thread
 
-    /** Where the session's beats fall in one block, at the moment its samples are heard. */
-    struct Block
-    {
-        double beatAtStart = 0.0;       // the session's beat at the block's first sample
-        double beatsPerSample = 0.0;
-        double tempo = 120.0;
-        bool playing = false;
-    };
+    /** Where the session's beats fall in one block, at the moment its samples are heard:
+        the session as a timeline (no bars of its own: the quantum is the caller's). */
+    using Block = TimelinePosition;
 
     /** Restarts the mapping of the device's sample count to the session's clock. */
     void prepare (double sampleRate) noexcept;

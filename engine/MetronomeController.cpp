@@ -22,6 +22,7 @@ MetronomeController::Updates MetronomeController::update()
 {
     Updates updates;
     updates.followedLinkSession = engine.followLinkSession();
+    updates.followedExternalTimeline = engine.followExternalTimeline();
 
     if (engine.isListenOn())
     {

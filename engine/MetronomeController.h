@@ -6,7 +6,8 @@
     The rules that are the program's, not the window's, on the message thread:
     every tempo from any source is brought into range the same way, the taps'
     tempo becomes the tempo, LISTEN's estimate is adopted and a Link session's
-    tempo followed, and the song's position moves as the keys and the Songs page ask. The window shows what this decides; tocksley-cli drives the
+    tempo followed, as an external timeline's is, and the song's position moves as the keys and the
+    Songs page ask. The window shows what this decides; tocksley-cli drives the
     same rules without a window.
 
     It holds nothing but the engine it works on, so the panel, the pages and the
@@ -49,15 +50,20 @@ public:
     {
         bool adoptedListenEstimate = false;
         bool followedLinkSession = false;
+        bool followedExternalTimeline = false;
     };
 
     /** LISTEN's estimate becomes the tempo where it is one to adopt, and a Link
-        session's tempo and START are followed: a few times a second (every 50 ms)
-        while LISTEN or LINK is on. */
+        session's tempo and START, or an external timeline's tempo (JACK transport,
+        a host's playhead), are followed: a few times a second (every 50 ms) while
+        LISTEN, LINK or an external timeline is on. */
     Updates update();
 
     /** Whether update() has anything to do. */
-    bool needsUpdates() const noexcept      { return engine.isListenOn() || engine.isLinkOn(); }
+    bool needsUpdates() const noexcept
+    {
+        return engine.isListenOn() || engine.isLinkOn() || engine.getExternalTimeline() != nullptr;
+    }
 
 private:
     MetronomeProcessor& engine;

@@ -214,6 +214,13 @@ void MetronomeProcessor::setParameter (int index, float value)
             if (linkOn && linkStartStopSync)
                 linkSession->requestPlaying (start);
 
+            if (externalTimeline != nullptr)
+            {
+                requestAge = 0;
+                requestedPlaying = start ? 1 : 0;
+                externalTimeline->requestPlaying (start);
+            }
+
             break;
         }
 
@@ -395,7 +402,7 @@ void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSampl
         // The audio thread is not running here, but LINK may be switched on meanwhile.
         const juce::ScopedLock lock (getCallbackLock());
         clicking = false;
-        placingOnLink = false;
+        placedOn = Timeline::own;
 
         if (linkSession != nullptr)
             linkSession->prepare (sampleRate);
@@ -423,25 +430,26 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     Meter meter { sampleRate, bpm, beatsPerBar, ticksPerBeat };
     meter.ticksGoInPairs = ticksGoInPairs;
     auto runs = running.load();
-    const auto link = readLinkSession (numSamples, meter, runs);
-    const auto onLink = runs && link.has_value();
+    auto source = Timeline::own;
+    const auto timeline = readTimeline (numSamples, meter, runs, source);
+    const auto onTimeline = runs && timeline.has_value();
 
-    // Leaving the session's beats, the beat clock carries on from the last tick they placed.
-    if (placingOnLink && runs && ! onLink)
+    // Leaving a timeline's beats, the beat clock carries on from the last tick they placed.
+    if (placedOn != Timeline::own && runs && ! onTimeline)
     {
-        if (linkClock.isLaunching())
+        if (timelineClock.isLaunching())
             clock.reset();
         else
-            clock.resumeAfterTick (linkClock.getSamplesSinceTick());
+            clock.resumeAfterTick (timelineClock.getSamplesSinceTick());
     }
 
-    placingOnLink = onLink;
+    placedOn = onTimeline ? source : Timeline::own;
     clicking = runs;
 
     if (runs)
     {
-        if (onLink)
-            renderLinkTicks (buffer, *link, meter);
+        if (onTimeline)
+            renderTimelineTicks (buffer, *timeline, meter);
         else
             renderClockTicks (buffer, meter, listening);
 
@@ -516,15 +524,20 @@ void MetronomeProcessor::renderClockTicks (juce::AudioBuffer<float>& buffer, con
     renderVoice (buffer, segmentStart, numSamples - segmentStart);
 }
 
-void MetronomeProcessor::renderLinkTicks (juce::AudioBuffer<float>& buffer, const LinkSession::Block& block,
-                                          const Meter& meter) noexcept
+void MetronomeProcessor::renderTimelineTicks (juce::AudioBuffer<float>& buffer, const TimelinePosition& position,
+                                              const Meter& meter) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
     int segmentStart = 0;
 
-    linkClock.advance (block, numSamples, meter.beatsPerBar, [&] (int offset, bool fromTheTop, int beatInBar)
+    // An external timeline's bar lines end the planner's bar, whatever it counted: its meter may
+    // change at any bar. A Link session's bar is the metronome's own.
+    const auto barsFromTimeline = position.beatsPerBar > 0;
+
+    timelineClock.advance (position, numSamples, meter.beatsPerBar, [&] (int offset, bool fromTheTop, int beatInBar)
     {
-        const auto tick = playTick (buffer, segmentStart, offset, fromTheTop, meter, beatInBar);
+        const auto startsBar = barsFromTimeline && timelineClock.isTickOnBarLine();
+        const auto tick = playTick (buffer, segmentStart, offset, fromTheTop, meter, beatInBar, startsBar);
         return tick.beatsToNextTick;
     });
 
@@ -532,12 +545,12 @@ void MetronomeProcessor::renderLinkTicks (juce::AudioBuffer<float>& buffer, cons
 }
 
 PlannedTick MetronomeProcessor::playTick (juce::AudioBuffer<float>& buffer, int& segmentStart, int offset,
-                                          bool fromTheTop, const Meter& meter, int startBeat) noexcept
+                                          bool fromTheTop, const Meter& meter, int startBeat, bool startsBar) noexcept
 {
     renderVoice (buffer, segmentStart, offset - segmentStart);
     segmentStart = offset;
 
-    const auto tick = planner.planTick (fromTheTop, meter, startBeat);
+    const auto tick = planner.planTick (fromTheTop, meter, startBeat, startsBar);
     startVoice (tick.level, tick.gain);
     publish (tick, offset);
 
@@ -548,7 +561,64 @@ PlannedTick MetronomeProcessor::playTick (juce::AudioBuffer<float>& buffer, int&
     return tick;
 }
 
-std::optional<LinkSession::Block> MetronomeProcessor::readLinkSession (int numSamples, Meter& meter, bool& runs) noexcept
+std::optional<TimelinePosition> MetronomeProcessor::readTimeline (int numSamples, Meter& meter, bool& runs,
+                                                                  Timeline& source) noexcept
+{
+    if (externalTimeline != nullptr)
+    {
+        if (auto position = readExternalTimeline (numSamples, meter, runs))
+        {
+            source = Timeline::external;
+            return position;
+        }
+    }
+
+    externalTempo.store (0.0, std::memory_order_relaxed);
+    source = Timeline::link;
+    return readLinkSession (numSamples, meter, runs);
+}
+
+std::optional<TimelinePosition> MetronomeProcessor::readExternalTimeline (int numSamples, Meter& meter, bool& runs) noexcept
+{
+    auto position = externalTimeline->positionAtBlockStart (numSamples);
+
+    if (! position.has_value())
+        return {};
+
+    // START shows whether the timeline plays, once it has taken what was last pressed here.
+    const auto playing = position->playing ? 1 : 0;
+    auto request = requestedPlaying.load();
+
+    if (request != noRequest && (request == playing || requestAge.fetch_add (numSamples) > (int) sampleRate.load()))
+        requestedPlaying.compare_exchange_strong (request, noRequest);
+
+    if (requestedPlaying.load() == noRequest)
+        running = playing != 0;
+
+    runs = playing != 0;
+    externalTempo.store (position->tempoIsOwn ? 0.0 : position->tempo, std::memory_order_relaxed);
+
+    if (position->beatsPerBar > 0)
+        meter.beatsPerBar = (int) MetronomeSettings::beatsPerBar.clamp ((float) position->beatsPerBar);
+
+    meter.bpm = MetronomeSettings::bpm.clamp ((float) position->tempo);
+    meter.tempoShared = true;
+
+    // A timeline faster than the clicks can play keeps them at the fastest tempo, off its beats.
+    if (! (position->tempo >= (double) MetronomeSettings::bpm.minimum && position->tempo <= (double) MetronomeSettings::bpm.maximum))
+        return {};
+
+    // Started or moved, the timeline is elsewhere: the click cut off there is not heard again.
+    if (! clicking || placedOn != Timeline::external || position->relocated)
+    {
+        timelineClock.launch();
+        voice = Voice::none;
+    }
+
+    return position;
+}
+
+std::optional<TimelinePosition> MetronomeProcessor::readLinkSession (int numSamples, Meter& meter, bool& runs) noexcept
 {
     auto* session = linkOn ? linkSession.get() : nullptr;
 
@@ -558,7 +628,7 @@ std::optional<LinkSession::Block> MetronomeProcessor::readLinkSession (int numSa
     // A run starts again on the session's next beat, at its place in the session's bar: at a
     // start, on joining, and when the bar changes length.
     const auto quantum = meter.beatsPerBar;
-    const auto fromTheTop = ! clicking || ! placingOnLink || quantum != linkQuantum;
+    const auto fromTheTop = ! clicking || placedOn != Timeline::link || quantum != linkQuantum;
     const auto sharesStartStop = session->isStartStopSyncOn();
     const auto block = session->beginBlock (numSamples, (double) quantum, outputLatency,
                                             runs && fromTheTop && ! sharesStartStop);
@@ -575,7 +645,7 @@ std::optional<LinkSession::Block> MetronomeProcessor::readLinkSession (int numSa
         return {};
 
     if (fromTheTop)
-        linkClock.launch();
+        timelineClock.launch();
 
     return block;
 }
@@ -661,6 +731,37 @@ bool MetronomeProcessor::followLinkSession()
     // Set like any tempo, but not sent back: a session outside 20..400 keeps its own.
     currentPreset.setProperty (MetronomeSettings::bpm.presetAttribute, (double) sessionBpm, nullptr);
     bpm = sessionBpm;
+    updateTiming();
+    return true;
+}
+
+void MetronomeProcessor::setExternalTimeline (ExternalTimeline* timeline)
+{
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        externalTimeline = timeline;
+        requestedPlaying = noRequest;
+    }
+
+    if (timeline == nullptr)
+        externalTempo = 0.0;
+}
+
+bool MetronomeProcessor::followExternalTimeline()
+{
+    const auto tempo = externalTempo.load();
+
+    if (externalTimeline == nullptr || ! (tempo > 0.0))
+        return false;
+
+    // Shown to a hundredth, as a Link session's tempo is.
+    const auto timelineBpm = MetronomeSettings::bpm.clamp ((float) (std::round (tempo * 100.0) / 100.0));
+
+    if (std::abs (timelineBpm - bpm.load()) < 1.0e-3f)
+        return false;
+
+    currentPreset.setProperty (MetronomeSettings::bpm.presetAttribute, (double) timelineBpm, nullptr);
+    bpm = timelineBpm;
     updateTiming();
     return true;
 }
@@ -921,9 +1022,15 @@ void MetronomeProcessor::addPreset (const juce::String& name)
 
 juce::ValueTree MetronomeProcessor::makePreset (const juce::String& name) const
 {
+    auto preset = getLiveSettings();
+    preset.setProperty ("name", name, nullptr);
+    return preset;
+}
+
+juce::ValueTree MetronomeProcessor::getLiveSettings() const
+{
     juce::ValueTree preset (presetType);
     preset.copyPropertiesFrom (currentPreset, nullptr);
-    preset.setProperty ("name", name, nullptr);
     practice.writeTo (preset, beatsPerBar);
 
     for (const auto role : { SoundRole::accent, SoundRole::click })
@@ -933,10 +1040,21 @@ juce::ValueTree MetronomeProcessor::makePreset (const juce::String& name) const
     return preset;
 }
 
+void MetronomeProcessor::replacePresets (const juce::ValueTree& newPresets)
+{
+    // The same tree, so that whoever listens to it (the panel's list, the preset file) hears the change.
+    presets.copyPropertiesAndChildrenFrom (newPresets.createCopy(), nullptr);
+    setlist = Setlist::fromValueTree (presets.getChildWithName (Setlist::type));
+    rebuildSongMaps();
+}
+
 void MetronomeProcessor::applyPreset (int index)
 {
-    const auto preset = presetAt (index);
+    applySettings (presetAt (index));
+}
 
+void MetronomeProcessor::applySettings (const juce::ValueTree& preset)
+{
     // The beat value goes before the subdivision, which recomputes the ticks per beat from scratch.
     for (const auto parameterIndex : { bpmParameter, beatsPerBarParameter, beatValueParameter, soundParameter,
                                        gainParameter, accentParameter, subdivisionParameter, muteParameter })

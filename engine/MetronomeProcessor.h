@@ -3,7 +3,9 @@
 #include "BarPlanner.h"
 #include "BeatAligner.h"
 #include "BeatClock.h"
-#include "LinkBeatClock.h"
+#include "ExternalTimeline.h"
+#include "LinkSession.h"
+#include "TimelineBeatClock.h"
 #include "PresetFile.h"
 #include "MetronomeSettings.h"
 #include "ResampledAudioFormatReaderSource.h"
@@ -127,6 +129,18 @@ public:
     /** The preset at an index of the list; an invalid tree if there is none. */
     juce::ValueTree presetAt (int index) const;
 
+    /** The settings playing now, as a preset (without a name of its own): the live
+        values, the practice features and the musician's own sounds. */
+    juce::ValueTree getLiveSettings() const;
+
+    /** Plays the settings of a preset, each value brought into the panel's choices as
+        a stored preset's are; the presets stored are not touched. */
+    void applySettings (const juce::ValueTree& preset);
+
+    /** Replaces the stored presets, the songs and whatever else the list holds with a
+        copy of another list of the same shape (one a host saved). */
+    void replacePresets (const juce::ValueTree& newPresets);
+
     static inline const juce::Identifier presetType { "preset" };
 
 private:
@@ -193,6 +207,21 @@ public:
     /** Takes the session's tempo and, with start/stop sync, its START, a few times a
         second from the message thread while LINK is on. Returns whether the tempo changed. */
     bool followLinkSession();
+
+    //==============================================================================
+    /** A timeline from outside that rules the clicks (JACK transport, a plug-in host's
+        playhead); nullptr for none. While it says where it stands, the clicks fall on
+        its beats, beat 1 on its bar, with its meter's beats to the bar, and play
+        while it plays: START shows whether it plays, and START and STOP pressed
+        here are passed on to it. Where it says nothing for a block, the clicks keep
+        the engine's own clock (or LINK's). The timeline must outlive its setting.
+        Message thread. */
+    void setExternalTimeline (ExternalTimeline* timeline);
+    ExternalTimeline* getExternalTimeline() const noexcept      { return externalTimeline; }
+
+    /** Takes the external timeline's tempo, a few times a second from the message
+        thread (clamped into 20..400). Returns whether the tempo changed. */
+    bool followExternalTimeline();
 
     /** Builds the click sources of a pack; any index but 1 and 2 selects pack 0.
         The new sources are silent until the next tick. */
@@ -322,12 +351,17 @@ private:
     ResampledAudioFormatReaderSource* voiceSource() const noexcept;
     void publish (const PlannedTick&, int offset) noexcept;
     BeatAligner::MusicBeats musicBeatsInBlock (int numSamples) const noexcept;
-    std::optional<LinkSession::Block> readLinkSession (int numSamples, Meter& meter, bool& runs) noexcept;
+    /** Which timeline places the clicks of a block. */
+    enum class Timeline { own, link, external };
+
+    std::optional<TimelinePosition> readTimeline (int numSamples, Meter& meter, bool& runs, Timeline& source) noexcept;
+    std::optional<TimelinePosition> readLinkSession (int numSamples, Meter& meter, bool& runs) noexcept;
+    std::optional<TimelinePosition> readExternalTimeline (int numSamples, Meter& meter, bool& runs) noexcept;
     bool hearInput (const juce::AudioBuffer<float>&) noexcept;
     void renderClockTicks (juce::AudioBuffer<float>&, const Meter&, bool listening) noexcept;
-    void renderLinkTicks (juce::AudioBuffer<float>&, const LinkSession::Block&, const Meter&) noexcept;
+    void renderTimelineTicks (juce::AudioBuffer<float>&, const TimelinePosition&, const Meter&) noexcept;
     PlannedTick playTick (juce::AudioBuffer<float>&, int& segmentStart, int offset, bool fromTheTop, const Meter&,
-                          int startBeat = 0) noexcept;
+                          int startBeat = 0, bool startsBar = false) noexcept;
 
     /** The click now sounding: it plays from its tick until the next one. */
     enum class Voice { none, accent, click };
@@ -341,6 +375,7 @@ private:
 
     std::unique_ptr<TempoDetector> tempoTracker;
     std::unique_ptr<LinkSession> linkSession;     // made when LINK is first switched on
+    ExternalTimeline* externalTimeline = nullptr;  // swapped under the callback lock
     std::atomic<int> detectedBpm { 0 };
 
     std::unique_ptr<ResampledAudioFormatReaderSource> accentSource;
@@ -390,6 +425,9 @@ private:
     std::atomic<int> measuredRoundTrip { -1 };
     std::atomic<bool> linkOn { false };
     std::atomic<bool> linkStartStopSync { false };
+    std::atomic<double> externalTempo { 0.0 };           // the external timeline's, while it places the clicks
+    std::atomic<int> requestedPlaying { noRequest };     // START pressed, until the external timeline follows it
+    std::atomic<int> requestAge { 0 };                   // samples since then
     std::atomic<float> gain { MetronomeSettings::gain.defaultValue };
     std::atomic<bool> accentOn { false };
     std::atomic<bool> muteOn { false };
@@ -406,11 +444,13 @@ private:
     // The audio thread's own state.
     TimingListener timing;
     BeatClock clock;
-    LinkBeatClock linkClock;
+    TimelineBeatClock timelineClock;
     BarPlanner planner;
-    bool clicking = false;          // whether the last block played the clicks
-    bool placingOnLink = false;     // whether the link clock placed them
+    bool clicking = false;                  // whether the last block played the clicks
+    Timeline placedOn = Timeline::own;      // the timeline that placed them
     int linkQuantum = 0;
+
+    static constexpr int noRequest = -1;
     Voice voice = Voice::none;
     float voiceGain = 1.0f;
 

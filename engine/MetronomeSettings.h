@@ -12,7 +12,7 @@ namespace MetronomeSettings
     //==============================================================================
     // The engine's numbered parameters.
 
-    inline constexpr Setting bpm = Setting::number ("bpm", 20.0f, 400.0f, 120.0f, 1.0).storedAs ("bpm").withFlag ("--bpm");
+    inline constexpr Setting bpm = Setting::number ("bpm", 20.0f, 400.0f, 120.0f, 1.0).named ("Tempo").storedAs ("bpm").withFlag ("--bpm");
 
     inline constexpr Setting beatsPerBar = Setting::integer ("beatsPerBar", 1, 16, 4).storedAs ("beatsPerBarIndex").withFlag ("--beats");
 
@@ -39,9 +39,9 @@ namespace MetronomeSettings
     inline constexpr const char* soundPackLabels[] = { "Classic", "Drum", "Techno" };
     inline constexpr Setting sound = Setting::choice ("sound", soundPackLabels, 0).storedAs ("sound").withFlag ("--sound");
 
-    inline constexpr Setting gain = Setting::number ("gain", 0.0f, 1.0f, 1.0f, 0.01).storedAs ("gain").withFlag ("--gain");
-    inline constexpr Setting accent = Setting::toggle ("accent").storedAs ("accent").withFlag ("--accent");
-    inline constexpr Setting mute = Setting::toggle ("mute").storedAs ("mute");
+    inline constexpr Setting gain = Setting::number ("gain", 0.0f, 1.0f, 1.0f, 0.01).named ("Volume").storedAs ("gain").withFlag ("--gain");
+    inline constexpr Setting accent = Setting::toggle ("accent").named ("Accent").storedAs ("accent").withFlag ("--accent");
+    inline constexpr Setting mute = Setting::toggle ("mute").named ("Mute").storedAs ("mute");
     inline constexpr Setting listen = Setting::toggle ("listen").storedAs ("listen");
     inline constexpr Setting start = Setting::toggle ("start").storedAs ("start");
 
@@ -58,14 +58,14 @@ namespace MetronomeSettings
 
     /** One symbol a beat: X accent, x normal, o soft, . silent. */
     inline constexpr Setting pattern = Setting::text ("pattern").storedAs ("pattern").withFlag ("--pattern");
-    inline constexpr Setting softSubdivisions = Setting::toggle ("softSubdivisions").storedAs ("softSubdivisions")
+    inline constexpr Setting softSubdivisions = Setting::toggle ("softSubdivisions").named ("Soft subdivisions").storedAs ("softSubdivisions")
                                                     .withFlag ("--soft-subdivisions");
 
     inline constexpr const char* countInLabels[] = { "None", "1 bar", "2 bars", "3 bars", "4 bars" };
-    inline constexpr Setting countIn = Setting::choice ("countIn", countInLabels, 0).storedAs ("countIn").withFlag ("--count-in");
+    inline constexpr Setting countIn = Setting::choice ("countIn", countInLabels, 0).named ("Count-in").storedAs ("countIn").withFlag ("--count-in");
 
     /** The trainer runs when its target is given on the command line. */
-    inline constexpr Setting trainer = Setting::toggle ("trainer").storedAs ("trainer");
+    inline constexpr Setting trainer = Setting::toggle ("trainer").named ("Speed trainer").storedAs ("trainer");
     inline constexpr Setting trainerTarget = Setting::number ("trainerTarget", 20.0f, 400.0f, 160.0f, 1.0)
                                                  .storedAs ("trainerTarget").withFlag ("--trainer-target");
     inline constexpr Setting trainerStep = Setting::number ("trainerStep", 1.0f, 100.0f, 5.0f, 1.0)
@@ -74,7 +74,7 @@ namespace MetronomeSettings
 
     /** The gap is chosen on the command line by the flags of its kind. */
     inline constexpr const char* gapLabels[] = { "Off", "Play / mute", "Random mute" };
-    inline constexpr Setting gap = Setting::choice ("gap", gapLabels, 0).storedAs ("gap");
+    inline constexpr Setting gap = Setting::choice ("gap", gapLabels, 0).named ("Gap click").storedAs ("gap");
     inline constexpr Setting playBars = Setting::integer ("playBars", 1, 16, 4).storedAs ("playBars").withFlag ("--play-bars");
     inline constexpr Setting muteBars = Setting::integer ("muteBars", 1, 16, 4).storedAs ("muteBars").withFlag ("--mute-bars");
     inline constexpr Setting randomMute = Setting::number ("randomMute", 0.0f, 100.0f, 25.0f, 1.0)
@@ -92,6 +92,12 @@ namespace MetronomeSettings
 
     inline constexpr Setting accentFile = Setting::text ("accentFile").storedAs ("accentFile").withFlag ("--accent-file");
     inline constexpr Setting clickFile = Setting::text ("clickFile").storedAs ("clickFile").withFlag ("--click-file");
+
+    //==============================================================================
+    /** What a plug-in host may automate, in the order it lists them: the tempo (while
+        the host does not rule it), the volume, the switches and the practice features'
+        switches. Their identifiers stay as they are, or saved automation is lost. */
+    inline constexpr const Setting* automatable[] = { &bpm, &gain, &mute, &accent, &softSubdivisions, &countIn, &trainer, &gap };
 
     //==============================================================================
     /** The most beats a bar holds, for the tables sized by it. */

@@ -38,6 +38,7 @@ struct Setting
     const int* choiceValues = nullptr;          // what each choice stands for, where it is a number (a note value)
     const char* presetAttribute = nullptr;      // none: never stored in a preset
     const char* commandLineFlag = nullptr;      // none: no flag of its own
+    const char* name = nullptr;                 // what a plug-in host shows; none: the identifier
     FlagForm flagForm = FlagForm::index;
 
     //==============================================================================
@@ -92,10 +93,12 @@ struct Setting
         return s;
     }
 
+    constexpr Setting named (const char* shownName) const           { auto s = *this; s.name = shownName; return s; }
     template <int numChoices>
     constexpr Setting standingFor (const int (&values)[numChoices]) const   { auto s = *this; s.choiceValues = values; return s; }
 
     //==============================================================================
+    const char* getName() const noexcept        { return name != nullptr ? name : identifier; }
     bool isWhole() const noexcept               { return kind == Kind::integer || kind == Kind::toggle || kind == Kind::choice; }
     int getNumChoices() const noexcept          { return (int) maximum + 1; }
     const char* getLabel (int index) const noexcept    { return labels != nullptr ? labels[clampIndex (index)] : ""; }

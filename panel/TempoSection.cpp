@@ -146,6 +146,10 @@ void TempoSection::showBpm (float bpm)
 
 void TempoSection::showLinkPeers()
 {
+    // LINK may be switched off elsewhere: JACK transport chosen on the Audio Setup page takes the beat.
+    linkButton->setToggleState (engine.isLinkOn(), juce::dontSendNotification);
+    linkPeersLabel->setVisible (engine.isLinkOn());
+
     if (! engine.isLinkOn())
         return;
 

@@ -12,7 +12,7 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     fonts-crosextra-carlito fonts-dejavu-core
     xvfb xauth x11-utils imagemagick xdotool openbox wmctrl
-    jackd2 jack-capture klick python3-jack-client python3-numpy
+    jackd2 jack-capture klick python3-jack-client python3-numpy jalv lilv-utils
     ableton-link-dev libasio-dev ableton-link-utils iproute2
     debootstrap appstream dpkg-dev file desktop-file-utils
     clang libclang-rt-14-dev

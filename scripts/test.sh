@@ -37,7 +37,8 @@ bash scripts/build.sh build-asan -DTOCKSLEY_SANITIZE=address,undefined -DTOCKSLE
     -DTOCKSLEY_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
 UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
-    ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" -E "EndToEndOnJack|EndToEndPractice|EndToEndSongs|EndToEndTiming|EndToEndLinkHut"
+    ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)" \
+        -E "EndToEndOnJack|EndToEndPractice|EndToEndSongs|EndToEndTiming|EndToEndLinkHut|EndToEndJackTransport"
 
 echo "== test suite"
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"

@@ -1,5 +1,6 @@
 #include "RandomPractice.h"
 #include "RandomSong.h"
+#include "ScriptedTimeline.h"
 #include "ToneFile.h"
 #include "engine/MetronomeProcessor.h"
 #include "engine/TimingAnalysis.h"
@@ -348,6 +349,62 @@ TEST (AudioThreadStress, LinkSessionChangesWhileTheCallbackRuns)
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
     }
 
+    player.stop();
+
+    EXPECT_GT (player.getBlocks(), 100);
+    EXPECT_GT (followed, 0);
+    EXPECT_TRUE (player.outputStayedFinite());
+}
+
+TEST (AudioThreadStress, TimelineSwitchedWhileTheCallbackRuns)
+{
+    // The message thread switches between the engine's own clock, LINK and two timelines from
+    // outside (one that stops, starts and relocates), presses START and STOP, which are asked
+    // of the timeline, and follows its tempo as the panel does, while the callback places the
+    // clicks on whichever timeline rules.
+    constexpr double rate = 48000.0;
+    MetronomeProcessor engine { juce::File() };
+    std::mutex playerLock;
+
+    {
+        const std::lock_guard<std::mutex> lock (playerLock);
+        engine.prepareToPlay (rate, 256);
+    }
+
+    ScriptedTimeline steady ({ { 0, 0.0, 133.0, true, true, 0.0, 4, 4 } }, rate);
+    ScriptedTimeline eventful ({ { 0, 1.5, 90.0, true, true, 0.0, 3, 4 },
+                                 { 20000, 2.0, 90.0, false, true, 0.0, 3, 4 },
+                                 { 40000, 9.25, 250.0, true, true, 8.0, 7, 8 },
+                                 { 90000, 0.0, 60.0, true, true, 0.0, 2, 2 } }, rate);
+    engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+
+    PlayerThread player (engine, playerLock, std::chrono::microseconds (200));
+    juce::Random random (23);
+    int followed = 0;
+
+    for (int i = 0; i < 600; ++i)
+    {
+        switch (random.nextInt (4))
+        {
+            case 0:     engine.setExternalTimeline (nullptr); break;
+            case 1:     engine.setExternalTimeline (&steady); break;
+            case 2:     engine.setExternalTimeline (&eventful); break;
+            default:    engine.setLinkOn (! engine.isLinkOn()); break;
+        }
+
+        if (i % 3 == 0)
+            engine.setParameter (MetronomeProcessor::startParameter, random.nextBool() ? 1.0f : 0.0f);
+
+        if (i % 5 == 0)
+            engine.setParameter (MetronomeProcessor::beatsPerBarParameter, (float) (2 + random.nextInt (7)));
+
+        followed += engine.followExternalTimeline() ? 1 : 0;
+        juce::ignoreUnused (engine.isRunning(), engine.getCurrentBeat());
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+    }
+
+    engine.setExternalTimeline (nullptr);
+    engine.setLinkOn (false);
     player.stop();
 
     EXPECT_GT (player.getBlocks(), 100);

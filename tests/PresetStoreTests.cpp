@@ -1,3 +1,4 @@
+#include "RandomSong.h"
 #include "engine/MetronomeProcessor.h"
 
 #include <gtest/gtest.h>
@@ -414,4 +415,50 @@ TEST_F (PresetStore, AFileCutShortAnywhereKeepsEveryPresetItHoldsWhole)
 
     EXPECT_FALSE (readFile().contains ("name=\"Last\""));
     EXPECT_TRUE (readFile().contains ("With a child"));
+}
+
+TEST (LiveSettings, TheSettingsPlayingThePresetsAndTheSongsCarryToAnotherEngine)
+{
+    // What a plug-in's host saves and hands to a new instance: the settings playing, as a
+    // preset, and the whole list with the songs.
+    MetronomeProcessor first { juce::File() };
+    first.setParameter (MetronomeProcessor::bpmParameter, 133.0f);
+    first.setParameter (MetronomeProcessor::beatsPerBarParameter, 7.0f);
+    first.setParameter (MetronomeProcessor::beatValueParameter, 2.0f);
+    first.setParameter (MetronomeProcessor::gainParameter, 0.4f);
+    first.addPreset ("Waltz");
+    first.setParameter (MetronomeProcessor::accentParameter, 1.0f);
+
+    auto practice = first.getPracticeSettings();
+    practice.countInBars = 2;
+    practice.softSubdivisions = true;
+    practice.gap = PracticeSettings::Gap::fixedBars;
+    first.setPracticeSettings (practice);
+
+    Setlist set;
+    set.add (RandomSong::song (7));
+    set.add (RandomSong::song (8));
+    first.setSetlist (set);
+
+    MetronomeProcessor second { juce::File() };
+    second.addPreset ("Left behind");
+    second.replacePresets (first.presets);
+    second.applySettings (first.getLiveSettings());
+
+    EXPECT_EQ (second.getBpm(), 133.0f);
+    EXPECT_EQ (second.getBeatsPerBar(), 7);
+    EXPECT_EQ (second.getBeatValue(), 8);
+    EXPECT_FLOAT_EQ (second.getGain(), 0.4f);
+    EXPECT_TRUE (second.isAccentOn());
+    EXPECT_TRUE (second.getPracticeSettings() == first.getPracticeSettings());
+
+    ASSERT_EQ (second.getNumPrograms(), 1);
+    EXPECT_EQ (second.getProgramName (0), "Waltz");
+    EXPECT_FALSE (second.presetAt (0).getProperty ("accent").operator bool());
+    ASSERT_EQ (second.getSetlist().size(), 2);
+    EXPECT_TRUE (second.getSetlist().toValueTree().isEquivalentTo (set.toValueTree()));
+
+    // The list is the engine's own copy: changing the first engine's changes nothing here.
+    first.deletePreset (0);
+    EXPECT_EQ (second.getNumPrograms(), 1);
 }

@@ -1,6 +1,8 @@
 #include "RandomPractice.h"
 #include "RandomSong.h"
+#include "ScriptedTimeline.h"
 #include "ToneFile.h"
+#include "engine/HostPlayheadTimeline.h"
 #include "engine/MetronomeProcessor.h"
 #include "engine/TempoMap.h"
 
@@ -282,6 +284,71 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileSongsAreChosenEditedAndJump
 
     EXPECT_EQ (totalAllocations, 0);
     EXPECT_GT (placesPlayed.size(), 8u);
+}
+
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesWhileTheTimelineIsSwitched)
+{
+    // A host's playhead read at every block as a plug-in reads it, a scripted transport that
+    // stops, starts and relocates, and the engine's own clock, switched between blocks; the
+    // host's playhead itself jumps (a loop), stops and changes tempo and meter.
+    constexpr double rate = 48000.0;
+    MetronomeProcessor engine { juce::File() };
+    engine.prepareToPlay (rate, 4096);
+    engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+    engine.setParameter (MetronomeProcessor::subdivisionParameter, 3.0f);
+
+    ScriptedTimeline transport ({ { 0, 0.0, 140.0, true, true, 0.0, 4, 4 },
+                                  { 480000, 3.0, 140.0, false, true, 0.0, 4, 4 },
+                                  { 540000, 17.5, 90.0, true, true, 16.0, 7, 8 },
+                                  { 1200000, 2.0, 200.0, true, true, 0.0, 3, 4 } }, rate);
+    HostPlayheadTimeline host;
+    host.setSampleRate (rate);
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    juce::Random random (21);
+    int totalAllocations = 0;
+    int blocksHeard = 0;
+    double ppq = 0.0, bpm = 120.0;
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        if (round % 40 == 0)
+        {
+            const auto choice = random.nextInt (3);
+            engine.setExternalTimeline (choice == 0 ? nullptr : choice == 1 ? static_cast<ExternalTimeline*> (&transport) : &host);
+            engine.followExternalTimeline();
+        }
+
+        const auto n = transport.blockUpTo (1 + random.nextInt (4096));
+        buffer.setSize (2, n, false, false, true);
+
+        if (random.nextInt (50) == 0)
+            ppq = random.nextFloat() * 64.0;        // a loop's jump or a relocation
+
+        if (random.nextInt (30) == 0)
+            bpm = 40.0 + random.nextFloat() * 300.0;
+
+        juce::AudioPlayHead::PositionInfo info;
+        info.setPpqPosition (ppq);
+        info.setBpm (bpm);
+        info.setIsPlaying (random.nextInt (20) != 0);
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 3 + (round / 200) % 5, (round / 300) % 2 == 0 ? 4 : 8 });
+        info.setPpqPositionOfLastBarStart (std::floor (ppq));
+
+        watching = true;
+        host.read (random.nextInt (10) == 0 ? juce::Optional<juce::AudioPlayHead::PositionInfo>() : info);
+        engine.processBlock (buffer, midi);
+        watching = false;
+
+        ppq += bpm / 60.0 / rate * n;
+        totalAllocations += allocations;
+        allocations = 0;
+        blocksHeard += buffer.getMagnitude (0, 0, n) > 0.0f ? 1 : 0;
+    }
+
+    EXPECT_EQ (totalAllocations, 0);
+    EXPECT_GT (blocksHeard, 100);
 }
 
 TEST (RealtimeSafety, TheCounterSeesAllocations)

@@ -53,7 +53,7 @@ since() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1
 picture() { import -window "$window" -crop "$1" +repage rgb:- 2>/dev/null | md5sum | cut -c1-32; }
 tabBar() { picture 432x30+0+0; }
 # The Audio Setup page's output device, as its drop-down shows it.
-outputDevice() { picture 150x16+160+98; }
+outputDevice() { picture 150x16+166+118; }
 panelTab="60 15"; setupTab="180 15"
 
 # The pointer rests on the tab bar's empty end after each click: a tab under it is

@@ -41,7 +41,7 @@ audioSetupTab=130; practiceTab=215; timingTab=390
 
 tab $audioSetupTab
 # "Measure latency..." heads the latency row, above the Link option at the page's foot.
-clickPanel 60 582
+clickPanel 60 482
 latencyFile="$work/home/.config/Orlavane/Tocksley/latency.xml"
 for _ in $(seq 1 150); do [ -s "$latencyFile" ] && break; sleep 0.1; done
 [ -s "$latencyFile" ] || { import -window "$window" "$work/setup.png"; fail "no round trip was kept after Measure latency"; }

@@ -107,8 +107,11 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' | sed 's|^\./|/|' > "$work/contents"
 
 iconSizes="16 32 48 128 256"
 metainfo=/usr/share/metainfo/org.orlavane.Tocksley.metainfo.xml
+pluginArch=$(uname -m)-linux
 expected="/usr/bin/tocksley /usr/bin/tocksley-cli /usr/share/applications/tocksley.desktop $metainfo
-          /usr/share/man/man1/tocksley-cli.1.gz /usr/share/doc/tocksley/copyright"
+          /usr/share/man/man1/tocksley-cli.1.gz /usr/share/doc/tocksley/copyright
+          /usr/lib/lv2/Tocksley.lv2/manifest.ttl /usr/lib/lv2/Tocksley.lv2/libTocksley.so
+          /usr/lib/vst3/Tocksley.vst3/Contents/$pluginArch/Tocksley.so"
 for size in $iconSizes; do
     expected="$expected /usr/share/icons/hicolor/${size}x${size}/apps/tocksley.png"
 done
@@ -129,6 +132,12 @@ for binary in tocksley tocksley-cli; do
         *) fail "/usr/bin/$binary is not a stripped ELF executable: $kind" ;;
     esac
     [ -x "$unpacked/usr/bin/$binary" ] || fail "/usr/bin/$binary is not executable"
+done
+for library in /usr/lib/lv2/Tocksley.lv2/libTocksley.so "/usr/lib/vst3/Tocksley.vst3/Contents/$pluginArch/Tocksley.so"; do
+    case "$(file -b "$unpacked$library")" in
+        ELF*"shared object"*", stripped"*) ;;
+        *) fail "$library is not a stripped shared library: $(file -b "$unpacked$library")" ;;
+    esac
 done
 
 for size in $iconSizes; do
@@ -312,6 +321,14 @@ in_root dpkg-query -W -f='${Status}\n' tocksley | grep -qx "install ok installed
 for binary in tocksley tocksley-cli; do
     in_root sh -c "command -v $binary" | grep -qx "/usr/bin/$binary" || fail "$binary is not on the root's PATH"
 done
+
+# Hosts find the plug-ins where the package puts them: lilv (Ardour, Carla, jalv) lists the LV2 bundle.
+in_root apt-get install -y -q --no-install-recommends lilv-utils >> "$work/apt.log" 2>&1 \
+    || { tail -n 30 "$work/apt.log"; fail "apt-get could not install lilv-utils in the root"; }
+in_root lv2ls | grep -qx "http://tocksley.invalid/plugins/Tocksley" || fail "lv2ls in the root does not list the LV2 plug-in"
+in_root lv2info "http://tocksley.invalid/plugins/Tocksley" > "$work/lv2info.txt" 2>&1 \
+    || { cat "$work/lv2info.txt"; fail "lv2info cannot read the installed LV2 plug-in"; }
+echo "lv2ls lists the installed LV2 plug-in; lv2info reads it"
 
 # JUCE looks for fonts in the directories that fonts.conf names, and the panel
 # draws no text without one.
