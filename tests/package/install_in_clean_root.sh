@@ -199,10 +199,11 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 # Computed from the binaries: the libraries they link, with the versions their symbols need.
 dependedOn=$(sed 's/, /\n/g' <<< "$depends")
-for library in libaubio5 libasound2 libc6 libstdc++6 libx11-6 libfreetype6 libcurl3-gnutls; do
+# aubio is linked in whole; the FFT library under it is shared.
+for library in libfftw3-single3 libasound2 libc6 libstdc++6 libx11-6 libfreetype6 libcurl3-gnutls; do
     grep -qE "^$(sed 's/[+.]/\\&/g' <<< "$library")( \(|$)" <<< "$dependedOn" || fail "Depends lacks $library: $depends"
 done
-grep -qE '^libaubio5 \(>= [0-9][^)]*\)$' <<< "$dependedOn" || fail "Depends carries no computed version of libaubio5: $depends"
+grep -qE '^libc6 \(>= [0-9][^)]*\)$' <<< "$dependedOn" || fail "Depends carries no computed version of libc6: $depends"
 # Needs no library can show: the fonts.conf that JUCE reads to find fonts, and a face.
 for needed in fontconfig-config fonts-dejavu-core; do
     grep -qx "$needed" <<< "$dependedOn" || fail "Depends lacks $needed: $depends"
