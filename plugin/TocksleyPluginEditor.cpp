@@ -2,6 +2,7 @@
 #include "TocksleyPluginProcessor.h"
 #include "app/KeyboardCommands.h"
 #include "app/MetronomeProcessorEditor.h"
+#include "engine/PracticeLog.h"
 #include "engine/TimingRun.h"
 #include "panel/MetronomeComponent.h"
 #include "panel/PracticePage.h"
@@ -32,7 +33,8 @@ TocksleyPluginEditor::TocksleyPluginEditor (TocksleyPluginProcessor& p)
     tabs->addTab ("Practice", juce::Colours::black, new PracticePage (engine, pressStart), true);
     tabs->addTab ("Songs", juce::Colours::black, new SongsPage (getPanel().getController(), pressStart), true);
     timingRun = std::make_unique<TimingRun> (engine);
-    tabs->addTab ("Timing", juce::Colours::black, new TimingPage (engine, *timingRun), true);
+    practiceLog = std::make_unique<PracticeLog> (PresetFile::getDefaultFile().getSiblingFile ("practice-log.csv"));
+    tabs->addTab ("Timing", juce::Colours::black, new TimingPage (engine, *timingRun, *practiceLog), true);
     tabs->getTabbedButtonBar().setCurrentTabIndex (0);
 
     setWantsKeyboardFocus (true);

@@ -6,6 +6,7 @@ class TocksleyPluginProcessor;
 class KeyboardCommands;
 class MetronomeComponent;
 class TimingRun;
+class PracticeLog;
 
 /**
     The plug-in's window: the application's pages (the panel, Practice, Songs
@@ -31,6 +32,7 @@ private:
     TocksleyPluginProcessor& processor;
     std::unique_ptr<juce::AudioProcessorEditor> panelEditor;
     std::unique_ptr<TimingRun> timingRun;           // before the tabs: the Timing page shows it
+    std::unique_ptr<PracticeLog> practiceLog;       // the app's own, whose chart the Timing page shows
     std::unique_ptr<juce::TabbedComponent> tabs;
     std::unique_ptr<KeyboardCommands> commands;
 
