@@ -14,7 +14,11 @@ group of excerpts (the first, second and third takes, the recorded loops) with t
 weights fitted on the other groups, then the weights fitted on all of them, as
 the initializer of LevelEvidence::weights.
 
-Usage: fit_listen_weights.py CORPUS_DIR TOCKSLEY_LISTEN_EVIDENCE [--penalty L] [--jobs N]
+With --with DIR (as often as wanted), the excerpts of another corpus with a
+truth.csv (make_real_corpus.py's tune part, never its held-out part) are fitted
+on as well, as a group of their own named after the directory.
+
+Usage: fit_listen_weights.py CORPUS_DIR TOCKSLEY_LISTEN_EVIDENCE [--with DIR ...] [--penalty L] [--jobs N]
 Needs Debian's python3-numpy and python3-scipy.
 """
 
@@ -89,22 +93,30 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("--penalty", type=float, default=1e-3)
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--with", dest="others", action="append", default=[], metavar="DIR",
+                        help="another corpus to fit on, as a group of its own")
     args = parser.parse_args()
 
-    rows = [r for r in csv.DictReader(open(os.path.join(args.corpus, "truth.csv"))) if float(r["tempo"]) > 0]
+    groups = list(GROUPS) + [os.path.basename(os.path.normpath(d)) for d in args.others]
+    jobs = []
+    for corpus in [args.corpus] + args.others:
+        for r in csv.DictReader(open(os.path.join(corpus, "truth.csv"))):
+            if float(r["tempo"]) > 0:
+                group = group_of(r["file"][:-4]) if corpus == args.corpus else os.path.basename(os.path.normpath(corpus))
+                jobs.append((corpus, r, group))
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        per_excerpt = list(pool.map(lambda r: moments(args.tool, args.corpus, r), rows))
-    data = {g: [] for g in GROUPS}
-    for row, found in zip(rows, per_excerpt):
-        data[group_of(row["file"][:-4])].extend(found)
+        per_excerpt = list(pool.map(lambda job: moments(args.tool, job[0], job[1]), jobs))
+    data = {g: [] for g in groups}
+    for (_, _, group), found in zip(jobs, per_excerpt):
+        data[group].extend(found)
 
-    for held in GROUPS:
+    for held in groups:
         if data[held]:
-            rest = [m for g in GROUPS if g != held for m in data[g]]
+            rest = [m for g in groups if g != held for m in data[g]]
             print(f"{held:9s} written beat scored highest at {100 * top1(fit(rest, args.penalty), data[held]):.1f} % "
                   f"of {len(data[held])} moments (weights fitted on the other groups)")
 
-    weights = fit([m for g in GROUPS for m in data[g]], args.penalty)
+    weights = fit([m for g in groups for m in data[g]], args.penalty)
     print("const LevelEvidence::Terms LevelEvidence::weights {")
     for w, name in zip(weights, TERMS):
         print(f"    {w:+.4f},  // {name}")

@@ -61,6 +61,8 @@ TempoDetector::TempoDetector (double rate)
     recentWeight = 1.0f - levelDecay;
     lastingWeight = (float) (1.0 - std::exp (-hopsPerDecision * hopSeconds / lastingMemorySeconds));
     candidates.reserve (64);
+    phaseFull.assign ((size_t) maxLag + 2, 0.0f);
+    phaseLow.assign ((size_t) maxLag + 2, 0.0f);
     strengthsByLoudness.assign ((size_t) juce::jmin (historySize, (int) std::ceil (onsetRateSeconds / hopSeconds)), 0.0f);
 }
 
@@ -96,6 +98,7 @@ void TempoDetector::analyseHop() noexcept
 
     const auto index = (size_t) (hopsProcessed & (historySize - 1));
     strengths[index] = strength;
+    lowStrengths[index] = onsets.getLowStrength();
     detrended[index] = strength - meanStrength;
 
     updateAutocorrelation();
@@ -205,13 +208,13 @@ double TempoDetector::refinePeak (double period) const noexcept
     return peak + juce::jlimit (-0.5, 0.5, 0.5 * (double) (left - right) / (double) curvature);
 }
 
-float TempoDetector::strengthAt (double hopsAgo) const noexcept
+float TempoDetector::strengthAt (const History& history, double hopsAgo) const noexcept
 {
     const auto whole = (juce::int64) std::floor (hopsAgo);
     const auto fraction = (float) (hopsAgo - (double) whole);
     const auto newest = hopsProcessed - 1;
-    const auto a = strengths[(size_t) ((newest - whole) & (historySize - 1))];
-    const auto b = strengths[(size_t) ((newest - whole - 1) & (historySize - 1))];
+    const auto a = history[(size_t) ((newest - whole) & (historySize - 1))];
+    const auto b = history[(size_t) ((newest - whole - 1) & (historySize - 1))];
     return a + (b - a) * fraction;
 }
 
@@ -592,6 +595,7 @@ void TempoDetector::followLock (const Candidate& best) noexcept
 void TempoDetector::startLock (double period) noexcept
 {
     lockedPeriod = period;
+    beatPhase.reset();
     fadedPeriod = 0.0;
     lockedClarity = periodicity (period);
     hopsLocked = 0;
@@ -667,41 +671,40 @@ void TempoDetector::trackPhase() noexcept
     const auto beats = juce::jmin (wanted, heard);
 
     if (beats < 2)
-        return;
-
-    auto bestPhase = 0;
-    auto bestSum = -1.0f;
-    const auto phases = (int) std::ceil (lockedPeriod);
-    auto sumAt = [&] (double phase)
     {
-        float sum = 0.0f, weight = 1.0f;
+        beatPhase.reset();
+        return;
+    }
 
-        for (int beat = 0; beat < beats; ++beat, weight *= 0.85f)
-            sum += weight * strengthAt (phase + beat * lockedPeriod);
-
-        return sum;
-    };
+    // Each phase's onsets, whole and low, summed over those beats, the latest weighing most.
+    const auto phases = juce::jmin ((int) std::ceil (lockedPeriod), (int) phaseFull.size());
 
     for (int phase = 0; phase < phases; ++phase)
     {
-        const auto sum = sumAt (phase);
+        float full = 0.0f, low = 0.0f, weight = 1.0f;
 
-        if (sum > bestSum)
+        for (int beat = 0; beat < beats; ++beat, weight *= 0.85f)
         {
-            bestSum = sum;
-            bestPhase = phase;
+            full += weight * strengthAt (strengths, phase + beat * lockedPeriod);
+            low += weight * strengthAt (lowStrengths, phase + beat * lockedPeriod);
         }
+
+        phaseFull[(size_t) phase] = full;
+        phaseLow[(size_t) phase] = low;
     }
 
-    const auto left = sumAt (bestPhase - 1 >= 0 ? bestPhase - 1 : bestPhase - 1 + lockedPeriod);
-    const auto right = sumAt (bestPhase + 1);
-    const auto curvature = left - 2.0f * bestSum + right;
-    const auto offset = curvature < 0.0f ? juce::jlimit (-0.5, 0.5, 0.5 * (double) (left - right) / (double) curvature) : 0.0;
+    // A phase that was not followed at the decision before is chosen afresh.
+    if (hopsProcessed - phaseUpdatedAt != hopsPerDecision)
+        beatPhase.reset();
+
+    phaseUpdatedAt = hopsProcessed;
+    const auto phase = beatPhase.update ({ phaseFull.data(), phaseLow.data(), phases, lockedPeriod }, hopsPerDecision, hopSeconds);
 
     // The window of the newest hop ends at newestHopEnd; a note's rise shows most
     // strongly once the window holds it well inside, about two and a half hops after
     // the note starts (measured on drum kits, piano and plucked strings).
     const auto newestHopEnd = (double) hopsProcessed * hopSize;
-    lastBeat = newestHopEnd - (bestPhase + offset) * hopSize - onsetDelayInHops * hopSize;
-    phaseKnown = true;
+    lastBeat = newestHopEnd - phase * hopSize - onsetDelayInHops * hopSize;
+    phaseKnown = beatPhase.isClear();
+
 }

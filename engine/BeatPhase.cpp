@@ -1,0 +1,196 @@
+#include "BeatPhase.h"
+
+#include <cmath>
+
+namespace
+{
+    // The low band's onsets weigh this much beside the whole spectrum's in choosing the phase.
+    constexpr float lowWeight = 0.25f;
+
+    constexpr double recentSeconds = 1.0;
+    constexpr double lastingSeconds = 8.0;
+    constexpr double settledSeconds = 4.0;      // after which the phase holds against its rivals
+    constexpr float youngMargin = 1.05f;        // by which a rival must beat a young phase now
+    constexpr double youngPatience = 0.3;
+    constexpr float settledMargin = 1.1f;       // and a settled one over the last several seconds
+    constexpr double settledPatience = 1.0;
+
+    // A rival is measured at the best point within this share of a beat of its place;
+    // within the held phase, the beat follows the onsets this far.
+    constexpr double rivalReach = 0.5 / BeatPhase::points;
+    constexpr double followReach = 1.5 / BeatPhase::points;
+
+    double offsetOf (size_t point) noexcept
+    {
+        return (double) point / (double) BeatPhase::points;
+    }
+
+    double wrap (double phase, double period) noexcept
+    {
+        const auto p = std::fmod (phase, period);
+        return p < 0.0 ? p + period : p;
+    }
+}
+
+void BeatPhase::reset() noexcept
+{
+    held = false;
+    heldSeconds = 0.0;
+    challengedSeconds = 0.0;
+    weighed = false;
+    confidence = 0.0f;
+    clear = false;
+}
+
+float BeatPhase::combinedAt (const Evidence& e, int p) const noexcept
+{
+    const auto index = (size_t) ((p % e.phases + e.phases) % e.phases);
+    const auto full = fullMean > 0.0f ? e.full[index] / fullMean : 0.0f;
+    const auto low = lowMean > 0.0f ? e.low[index] / lowMean : 0.0f;
+    return full + lowWeight * low;
+}
+
+float BeatPhase::valueNear (const Evidence& e, double at, double reach) const noexcept
+{
+    const auto span = juce::jmax (1, (int) std::lround (reach * e.period));
+    const auto centre = (int) std::lround (at);
+    auto best = 0.0f;
+
+    for (int p = centre - span; p <= centre + span; ++p)
+        best = juce::jmax (best, combinedAt (e, p));
+
+    return best;
+}
+
+double BeatPhase::bestNear (const Evidence& e, double at, double reach, bool fullOnly) const noexcept
+{
+    // The strongest phase within reach of at, refined between hops by a parabola.
+    const auto span = juce::jmax (1, (int) std::lround (reach * e.period));
+    const auto centre = (int) std::lround (at);
+    auto value = [&] (int p)
+    {
+        const auto index = (size_t) ((p % e.phases + e.phases) % e.phases);
+        return fullOnly ? e.full[index] : combinedAt (e, p);
+    };
+
+    auto best = centre;
+
+    for (int p = centre - span; p <= centre + span; ++p)
+        if (value (p) > value (best))
+            best = p;
+
+    const auto left = value (best - 1), middle = value (best), right = value (best + 1);
+    const auto curvature = left - 2.0f * middle + right;
+    const auto offset = curvature < 0.0f ? juce::jlimit (-0.5, 0.5, 0.5 * (double) (left - right) / (double) curvature) : 0.0;
+    return wrap (best + offset, e.period);
+}
+
+void BeatPhase::choose (const Evidence& e) noexcept
+{
+    auto best = 0;
+
+    for (int p = 1; p < e.phases; ++p)
+        if (combinedAt (e, p) > combinedAt (e, best))
+            best = p;
+
+    phase = bestNear (e, best, followReach, true);
+    held = true;
+    heldSeconds = 0.0;
+    challengedSeconds = 0.0;
+    clear = false;
+    weighed = false;
+}
+
+void BeatPhase::weighRivals (const Evidence& e) noexcept
+{
+    std::array<float, points> values {};
+    auto total = 0.0f;
+
+    for (size_t i = 0; i < (size_t) points; ++i)
+        total += values[i] = valueNear (e, phase - offsetOf (i) * e.period, rivalReach);
+
+    if (total <= 0.0f)
+        return;
+
+    const auto first = ! weighed;
+    weighed = true;
+
+    for (size_t i = 0; i < (size_t) points; ++i)
+    {
+        const auto share = values[i] / total;
+        auto& s = shares[i];
+
+        if (first)
+        {
+            s = { share, share };
+            continue;
+        }
+
+        s.recent += (share - s.recent) * recentWeight;
+        s.lasting += (share - s.lasting) * lastingWeight;
+    }
+}
+
+void BeatPhase::decide (const Evidence& e) noexcept
+{
+    const bool settled = heldSeconds >= settledSeconds;
+    auto evidenceOf = [settled] (const Share& s) { return settled ? s.lasting : s.recent; };
+    // The held phase follows the onsets within a twelfth of a beat: its neighbours are no rivals.
+    size_t rival = 2;
+
+    for (size_t i = 3; i < (size_t) points - 1; ++i)
+        if (evidenceOf (shares[i]) > evidenceOf (shares[rival]))
+            rival = i;
+
+    const auto& own = shares[0];
+    const auto& other = shares[rival];
+    confidence = evidenceOf (own) > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - evidenceOf (other) / evidenceOf (own)) : 0.0f;
+    clear = clear || (heldSeconds >= youngPatience && confidence >= clearConfidence);
+
+    const bool better = settled ? other.lasting > settledMargin * own.lasting && other.recent > own.recent
+                                : other.recent > youngMargin * own.recent;
+    challengedSeconds = better ? challengedSeconds + decisionSeconds : 0.0;
+
+    if (challengedSeconds < (settled ? settledPatience : youngPatience))
+        return;
+
+    // One step onto the rival; the shares are weighed afresh around it, and a
+    // settled phase stays settled, so that it does not go back on the last second alone.
+    phase = bestNear (e, phase - offsetOf (rival) * e.period, followReach, true);
+    challengedSeconds = 0.0;
+    weighed = false;
+    weighRivals (e);
+    clear = settled || confidence >= clearConfidence;
+}
+
+double BeatPhase::update (const Evidence& e, int hopsSinceLast, double hopSeconds) noexcept
+{
+    if (e.phases <= 0 || e.period <= 0.0)
+        return phase;
+
+    fullMean = lowMean = 0.0f;
+
+    for (int p = 0; p < e.phases; ++p)
+    {
+        fullMean += e.full[p] / (float) e.phases;
+        lowMean += e.low[p] / (float) e.phases;
+    }
+
+    decisionSeconds = hopsSinceLast * hopSeconds;
+    recentWeight = (float) (1.0 - std::exp (-decisionSeconds / recentSeconds));
+    lastingWeight = (float) (1.0 - std::exp (-decisionSeconds / lastingSeconds));
+
+    if (! held)
+    {
+        choose (e);
+        weighRivals (e);
+        return phase;
+    }
+
+    // The held beat is as many hops further back as have passed; it follows the onsets near it.
+    phase = bestNear (e, wrap (phase + hopsSinceLast, e.period), followReach, true);
+    weighRivals (e);
+    heldSeconds += decisionSeconds;
+    decide (e);
+    return phase;
+}
