@@ -10,6 +10,10 @@ excerpt that never locks counts as its whole length) and whatever was adopted
 from the excerpts without a tempo; then
 the same shares and lock median for each class of excerpt, and for the tempo
 changes the time from the change until the new tempo is held (worst and median).
+It also counts the excerpts whose final reading is at a metrical level of the
+truth (x1, x2, x1/2, x3, x1/3) and names those read at another ratio (4:3, 3:2)
+or not at all; classes other than make_listen_corpus.py's (make_real_corpus.py's
+song, swing, latin...) are reported after them.
 
 With --sync, each excerpt is run again with `--sync 1 --out CLICKS.wav`, the
 clicks' onsets are found in that track, and for the excerpts read within 4 % it

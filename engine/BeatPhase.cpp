@@ -4,7 +4,9 @@
 
 namespace
 {
-    // The low band's onsets weigh this much beside the whole spectrum's in choosing the phase.
+    // The low band's onsets weigh this much beside the whole spectrum's in choosing
+    // the phase: enough to tip a choice that the whole spectrum leaves close, not so
+    // much that a syncopated bass drum (bossa, drum'n'bass, breakbeats) moves the beat.
     constexpr float lowWeight = 0.25f;
 
     constexpr double recentSeconds = 1.0;

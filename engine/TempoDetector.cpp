@@ -706,5 +706,4 @@ void TempoDetector::trackPhase() noexcept
     const auto newestHopEnd = (double) hopsProcessed * hopSize;
     lastBeat = newestHopEnd - phase * hopSize - onsetDelayInHops * hopSize;
     phaseKnown = beatPhase.isClear();
-
 }
