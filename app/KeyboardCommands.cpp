@@ -29,7 +29,8 @@ void KeyboardCommands::listenToKeysOf (juce::Component* window)
 
 void KeyboardCommands::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    commands.addArray ({ startStop, tap, tempoUp, tempoDown, tempoUpTen, tempoDownTen, mute, accent, listen });
+    commands.addArray ({ startStop, tap, tempoUp, tempoDown, tempoUpTen, tempoDownTen, mute, accent, listen,
+                         nextSection, previousSection, songStart, nextSong, previousSong });
 }
 
 void KeyboardCommands::getCommandInfo (juce::CommandID command, juce::ApplicationCommandInfo& info)
@@ -77,6 +78,26 @@ void KeyboardCommands::getCommandInfo (juce::CommandID command, juce::Applicatio
             info.setInfo (TRANS ("Listen"), TRANS ("Follows the tempo of the input, or stops following it"), "Tempo", 0);
             info.addDefaultKeypress ('l', 0);
             break;
+        case nextSection:
+            info.setInfo (TRANS ("Next section"), TRANS ("Goes to the song's next section at the next bar line"), "Song", 0);
+            info.addDefaultKeypress (Key::rightKey, 0);
+            break;
+        case previousSection:
+            info.setInfo (TRANS ("Previous section"), TRANS ("Goes to the song's previous section at the next bar line"), "Song", 0);
+            info.addDefaultKeypress (Key::leftKey, 0);
+            break;
+        case songStart:
+            info.setInfo (TRANS ("Song start"), TRANS ("Goes to the song's first bar at the next bar line"), "Song", 0);
+            info.addDefaultKeypress (Key::homeKey, 0);
+            break;
+        case nextSong:
+            info.setInfo (TRANS ("Next song"), TRANS ("Chooses the set's next song"), "Song", 0);
+            info.addDefaultKeypress (Key::rightKey, juce::ModifierKeys::ctrlModifier);
+            break;
+        case previousSong:
+            info.setInfo (TRANS ("Previous song"), TRANS ("Chooses the set's previous song"), "Song", 0);
+            info.addDefaultKeypress (Key::leftKey, juce::ModifierKeys::ctrlModifier);
+            break;
         default:
             break;
     }
@@ -95,6 +116,11 @@ bool KeyboardCommands::perform (const InvocationInfo& info)
         case mute:          panel.pressMute();          return true;
         case accent:        panel.pressAccent();        return true;
         case listen:        panel.pressListen();        return true;
+        case nextSection:       panel.getController().nextSection();        return true;
+        case previousSection:   panel.getController().previousSection();    return true;
+        case songStart:         panel.getController().songStart();          return true;
+        case nextSong:          panel.getController().nextSong();           return true;
+        case previousSong:      panel.getController().previousSong();       return true;
         default:            return false;
     }
 }

@@ -7,8 +7,10 @@ class MetronomeComponent;
 /**
     The keys of a musician whose hands are on an instrument: Space starts and
     stops, T taps, Up/Down move the tempo by 1 BPM and Shift+Up/Down or Page
-    Up/Down by 10, M mutes, A accents, L listens. Each command presses the
-    panel's own button, so a key does exactly what a click does.
+    Up/Down by 10, M mutes, A accents, L listens; in a song Right and Left go to
+    the next and previous section, Home to its start, Ctrl+Right and Ctrl+Left
+    to the next and previous song. Each command presses the panel's own button
+    or asks the controller, so a key does exactly what a click does.
 
     Keys reach the commands from anywhere in the window, after the focused
     control has had them: a field being typed into, or a focused selector with
@@ -27,7 +29,12 @@ public:
         tempoDownTen,
         mute,
         accent,
-        listen
+        listen,
+        nextSection,
+        previousSection,
+        songStart,
+        nextSong,
+        previousSong
     };
 
     explicit KeyboardCommands (MetronomeComponent& panel);

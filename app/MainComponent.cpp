@@ -4,19 +4,22 @@
 #include "DeviceReconnector.h"
 #include "FocusRing.h"
 #include "KeyboardCommands.h"
+#include "MetronomeAudioProcessor.h"
 #include "MetronomeProcessorEditor.h"
-#include "engine/MetronomeProcessor.h"
 #include "panel/MetronomeComponent.h"
 #include "panel/PracticePage.h"
+#include "panel/SongsPage.h"
+#include "panel/TimingPage.h"
+#include "engine/TimingRun.h"
 
 MainComponent::MainComponent (const juce::File& presetFile)
 {
     // Without any device the program still runs; audio starts once one is chosen on the setup page.
     deviceManager.initialise (2, 2, nullptr, true, {}, nullptr);
 
-    engine = std::make_unique<MetronomeProcessor> (presetFile);
-    engine->setEditorFactory ([] (MetronomeProcessor& p) { return new MetronomeProcessorEditor (p); });
-    editor.reset (engine->createEditor());
+    processor = std::make_unique<MetronomeAudioProcessor> (presetFile);
+    editor.reset (processor->createEditor());
+    auto& engine = processor->getEngine();
 
     // The editor's own size: once it is a page, the display shrinks it to the page area.
     const auto editorWidth = editor->getWidth();
@@ -32,7 +35,7 @@ MainComponent::MainComponent (const juce::File& presetFile)
     // Whether START is shared is set once and left: it lives with the setup, not on the panel.
     linkStartStopButton = std::make_unique<juce::ToggleButton> (TRANS ("LINK: start and stop with the session"));
     linkStartStopButton->setSize (300, 28);
-    linkStartStopButton->onClick = [this] { engine->setLinkStartStopSync (linkStartStopButton->getToggleState()); };
+    linkStartStopButton->onClick = [this] { getProcessor().setLinkStartStopSync (linkStartStopButton->getToggleState()); };
     tabs->addTab ("Audio Setup", juce::Colours::black, new AudioSetupPage (deviceManager, linkStartStopButton.get()), true);
 
     commands = std::make_unique<KeyboardCommands> (getPanel());
@@ -40,7 +43,10 @@ MainComponent::MainComponent (const juce::File& presetFile)
     getPanel().getAboutPanel().showKeys (commands->describeKeys());
 
     auto pressStart = [this] { commands->getCommandManager().invokeDirectly (KeyboardCommands::startStop, false); };
-    tabs->addTab ("Practice", juce::Colours::black, new PracticePage (*engine, pressStart), true);
+    tabs->addTab ("Practice", juce::Colours::black, new PracticePage (engine, pressStart), true);
+    tabs->addTab ("Songs", juce::Colours::black, new SongsPage (getPanel().getController(), pressStart), true);
+    timingRun = std::make_unique<TimingRun> (engine);
+    tabs->addTab ("Timing", juce::Colours::black, new TimingPage (engine, *timingRun), true);
     tabs->getTabbedButtonBar().setCurrentTabIndex (panelTab);
 
     focusRing = std::make_unique<FocusRing>();
@@ -50,8 +56,8 @@ MainComponent::MainComponent (const juce::File& presetFile)
     // into, and Tab moves on from here.
     setWantsKeyboardFocus (true);
 
-    player.setProcessor (engine.get());
-    latencyReporter = std::make_unique<DeviceLatencyReporter> (deviceManager, *engine);
+    player.setProcessor (processor.get());
+    latencyReporter = std::make_unique<DeviceLatencyReporter> (deviceManager, engine);
     deviceManager.addAudioCallback (&player);
     deviceManager.addMidiInputDeviceCallback ({}, &player.getMidiMessageCollector());
     reconnector = std::make_unique<DeviceReconnector> (deviceManager);
@@ -70,9 +76,15 @@ MainComponent::~MainComponent()
     commands->listenToKeysOf (nullptr);
     focusRing.reset();
     editor.reset();
-    engine.reset();
+    processor.reset();
     tabs.reset();
+    timingRun.reset();
     commands.reset();
+}
+
+MetronomeProcessor& MainComponent::getProcessor() noexcept
+{
+    return processor->getEngine();
 }
 
 MetronomeComponent& MainComponent::getPanel() noexcept

@@ -5,16 +5,18 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 class MetronomeProcessor;
+class MetronomeAudioProcessor;
 class MetronomeComponent;
 class KeyboardCommands;
 class FocusRing;
 class DeviceLatencyReporter;
 class DeviceReconnector;
+class TimingRun;
 
 /**
     The window's content: owns the audio device, the engine and the player that
-    connects them, and shows the engine's editor, the audio setup page and the
-    Practice page in three tabs. The keyboard commands work on every tab.
+    connects them, and shows the engine's editor, the audio setup page, the
+    Practice page and the Songs page in four tabs. The keyboard commands work on every tab.
 */
 class MainComponent : public juce::Component
 {
@@ -30,16 +32,16 @@ public:
 
     /** For tests: the device manager and the engine it plays. */
     juce::AudioDeviceManager& getDeviceManager() noexcept   { return deviceManager; }
-    MetronomeProcessor& getProcessor() noexcept             { return *engine; }
+    MetronomeProcessor& getProcessor() noexcept;
     juce::TabbedComponent& getTabs() noexcept               { return *tabs; }
     MetronomeComponent& getPanel() noexcept;
     KeyboardCommands& getKeyboardCommands() noexcept        { return *commands; }
 
-    enum TabIndex { panelTab = 0, audioSetupTab, practiceTab };
+    enum TabIndex { panelTab = 0, audioSetupTab, practiceTab, songsTab, timingTab };
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<MetronomeProcessor> engine;
+    std::unique_ptr<MetronomeAudioProcessor> processor;
     juce::AudioDeviceManager deviceManager;
     juce::AudioProcessorPlayer player;
     std::unique_ptr<juce::ToggleButton> linkStartStopButton;
@@ -48,6 +50,7 @@ private:
     std::unique_ptr<FocusRing> focusRing;
     std::unique_ptr<DeviceLatencyReporter> latencyReporter;
     std::unique_ptr<DeviceReconnector> reconnector;
+    std::unique_ptr<TimingRun> timingRun;       // before the tabs: the Timing page shows it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -1,8 +1,8 @@
 #include "MetronomeProcessorEditor.h"
-#include "engine/MetronomeProcessor.h"
+#include "MetronomeAudioProcessor.h"
 #include "panel/MetronomeComponent.h"
 
-MetronomeProcessorEditor::MetronomeProcessorEditor (MetronomeProcessor& processor)
+MetronomeProcessorEditor::MetronomeProcessorEditor (MetronomeAudioProcessor& processor)
     : juce::AudioProcessorEditor (processor)
 {
     // Installed before the panel exists, so that its controls are built and measured in it;
@@ -10,7 +10,7 @@ MetronomeProcessorEditor::MetronomeProcessorEditor (MetronomeProcessor& processo
     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
     juce::Typeface::clearTypefaceCache();
 
-    panel = std::make_unique<MetronomeComponent> (processor);
+    panel = std::make_unique<MetronomeComponent> (processor.getEngine());
     addAndMakeVisible (*panel);
     setSize (panel->getWidth(), panel->getHeight());
 }

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include "lookandfeel/OrlavaneLightLookAndFeel.h"
 
-class MetronomeProcessor;
+class MetronomeAudioProcessor;
 class MetronomeComponent;
 
 /** The engine's editor: the first tab, holding the control panel. It owns the
@@ -11,7 +11,7 @@ class MetronomeComponent;
 class MetronomeProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit MetronomeProcessorEditor (MetronomeProcessor& processor);
+    explicit MetronomeProcessorEditor (MetronomeAudioProcessor& processor);
     ~MetronomeProcessorEditor() override;
 
     void resized() override;

@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 #include <functional>
+#include <memory>
 #include <string>
 
 /**
@@ -11,17 +12,18 @@
     The server's file holds the newest version as major * 65536 + minor * 256
     + patch; this release, 1.0.0, is 65536. Nothing waits on the network: the
     window appears at once, a request that gets no answer gives up after the
-    time-out, and destroying the check cancels a request under way.
+    time-out, and destroying the check returns at once: the request, which may
+    be stuck in a name lookup that cannot be interrupted, finishes on its own and
+    reports to nobody. A server under the reserved .invalid domain is never asked.
 */
-class UpdateCheck : private juce::Thread,
-                    private juce::AsyncUpdater
+class UpdateCheck
 {
 public:
     /** Starts the request at once; onResult runs on the message thread, and only
         if the check still exists when the answer arrives. */
     UpdateCheck (const juce::URL& updateFile, std::function<void (bool updateAvailable)> onResult,
                  int timeoutMilliseconds = 4000);
-    ~UpdateCheck() override;
+    ~UpdateCheck();
 
     /** Whether a response names a newer version: its leading integer, read the way
         C's atoi reads it (spaces, a sign, digits), is greater than 65536. */
@@ -31,16 +33,12 @@ public:
     static constexpr int maxResponseBytes = 4096;
 
 private:
-    void run() override;
-    void handleAsyncUpdate() override;
+    struct Request;
+    static std::string fetch (Request&);
 
-    juce::URL updateFile;
     std::function<void (bool)> onResult;
-    int timeoutMilliseconds;
+    std::shared_ptr<Request> request;
 
-    juce::CriticalSection streamLock;
-    juce::WebInputStream* stream = nullptr;
-    std::atomic<bool> newerVersionFound { false };
-
+    JUCE_DECLARE_WEAK_REFERENCEABLE (UpdateCheck)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateCheck)
 };

@@ -36,7 +36,7 @@ namespace
     struct BareWindowApplication : juce::JUCEApplication
     {
         const juce::String getApplicationName() override       { return "Tocksley"; }
-        const juce::String getApplicationVersion() override    { return TOCKSLEY_VERSION_STRING; }
+        const juce::String getApplicationVersion() override    { return JUCE_APPLICATION_VERSION_STRING; }
 
         void initialise (const juce::String&) override
         {

@@ -100,4 +100,73 @@ BENCHMARK (processBlockWithPractice)
     ->ArgNames ({ "block", "fast" })
     ->ArgsProduct ({ { 64, 512, 4096 }, { 0, 1 } });
 
+// TIMING on, alone and with LISTEN, Classic at 120 BPM in eighths: the input is a
+// player's note (a burst of noise) every beat, 10 ms late, and the clicks themselves
+// a round trip of 1024 samples later and 10 dB down, so that both the canceller and
+// the onset detector have their work to do. The input is made before the timing.
+static void processBlockWithTiming (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    const bool listen = state.range (1) != 0;
+    constexpr int inputLength = 48000 * 8;   // a whole number of bars: the loop goes on in time
+
+    const auto makeEngine = [&] (bool timing)
+    {
+        auto engine = std::make_unique<MetronomeProcessor> (juce::File());
+        engine->prepareToPlay (48000.0, blockSize);
+        engine->setParameter (MetronomeProcessor::accentParameter, 1.0f);
+        engine->setParameter (MetronomeProcessor::subdivisionParameter, 2.0f);
+        engine->setParameter (MetronomeProcessor::listenParameter, timing && listen ? 1.0f : 0.0f);
+        engine->setParameter (MetronomeProcessor::startParameter, 1.0f);
+        engine->setTimingOn (timing);
+        return engine;
+    };
+
+    juce::AudioBuffer<float> input (1, inputLength + blockSize), buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+    input.clear();
+
+    {
+        auto clicks = makeEngine (false);
+        for (int position = 0; position + blockSize <= inputLength - 1024; position += blockSize)
+        {
+            clicks->processBlock (buffer, midi);
+            input.addFrom (0, position + 1024, buffer, 0, 0, blockSize, 0.3f);
+        }
+    }
+
+    for (int i = 0; i < inputLength; ++i)
+        input.addSample (0, i, 0.8f * (random.nextFloat() - 0.5f) * std::exp (-(float) ((i + 24000 - 480) % 24000) / 800.0f));
+
+    auto engine = makeEngine (true);
+    int position = 0, drained = 0;
+
+    for (auto _ : state)
+    {
+        buffer.copyFrom (0, 0, input, 0, position, blockSize);
+        buffer.clear (1, 0, blockSize);
+        position = (position + blockSize) % inputLength;
+
+        engine->processBlock (buffer, midi);
+
+        // The window's timer empties the FIFOs; here, outside what is timed, every so often.
+        if (++drained % 64 == 0)
+        {
+            state.PauseTiming();
+            engine->getTimingListener().read ([] (const GridTick&) {}, [] (const HeardOnset&) {});
+            state.ResumeTiming();
+        }
+
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.SetLabel ((juce::String ("120 BPM 1/8, TIMING") + (listen ? " + LISTEN" : "") + ", budget "
+                     + juce::String (blockSize / 48.0, 2) + " ms").toStdString());
+}
+
+BENCHMARK (processBlockWithTiming)
+    ->ArgNames ({ "block", "listen" })
+    ->ArgsProduct ({ { 64, 512, 4096 }, { 0, 1 } });
+
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 #include "MetronomeProcessor.h"
 #include "ClickSoundFile.h"
-#include "MeterTables.h"
+#include "MetronomeSettings.h"
 #include "SoundPack.h"
 
 #include <cmath>
@@ -9,16 +9,10 @@
 
 namespace
 {
-    const char* const parameterNames[] = { "bpm", "beatsPerBarIndex", "beatsValueIndex", "", "subDivIndex",
-                                           "accent", "listen", "gain", "mute", "start", "sound" };
-
-    using MeterTables::beatValues;
-    using MeterTables::subdivisionNoteValues;
-
-    /** The preset attribute that holds the path of an own sound. */
-    juce::Identifier ownSoundAttribute (MetronomeProcessor::SoundRole role)
+    /** The setting that holds the path of an own sound. */
+    const Setting& ownSoundSetting (MetronomeProcessor::SoundRole role)
     {
-        return role == MetronomeProcessor::SoundRole::accent ? "accentFile" : "clickFile";
+        return role == MetronomeProcessor::SoundRole::accent ? MetronomeSettings::accentFile : MetronomeSettings::clickFile;
     }
 
     /** A value without a number reads as 0, like text without one; infinities become the largest floats. */
@@ -41,11 +35,11 @@ namespace
         return (double) value;
     }
 
-    /** Truncates toward zero into 0..size-1, without the undefined behaviour of casting a huge float. */
-    template <size_t size>
-    int tableIndex (const int (&)[size], float value) noexcept
+    /** A choice's index, truncated toward zero into its list, without the undefined
+        behaviour of casting a huge float. */
+    int choiceIndex (const Setting& setting, float value) noexcept
     {
-        return (int) juce::jlimit (0.0f, (float) (size - 1), value);
+        return (int) juce::jlimit (0.0f, setting.maximum, value);
     }
 
     /** A preset's value as one of the panel's choices, the one the engine plays for it:
@@ -58,9 +52,9 @@ namespace
         switch (parameterIndex)
         {
             case MetronomeProcessor::beatsPerBarParameter:
-                return (float) (int) juce::jlimit ((float) MeterTables::panelMinBeatsPerBar, (float) MeterTables::panelMaxBeatsPerBar, value);
-            case MetronomeProcessor::beatValueParameter:    return (float) tableIndex (beatValues, value);
-            case MetronomeProcessor::subdivisionParameter:  return (float) tableIndex (subdivisionNoteValues, value);
+                return (float) (int) juce::jlimit (MetronomeSettings::beatsPerBar.shownMinimum, MetronomeSettings::beatsPerBar.shownMaximum, value);
+            case MetronomeProcessor::beatValueParameter:    return (float) choiceIndex (MetronomeSettings::beatValue, value);
+            case MetronomeProcessor::subdivisionParameter:  return (float) choiceIndex (MetronomeSettings::subdivision, value);
             case MetronomeProcessor::soundParameter:
                 return (float) SoundPack::forIndex ((int) juce::jlimit (-1.0f, (float) SoundPack::numPacks, value)).index;
             default:                                        return value;
@@ -68,23 +62,21 @@ namespace
     }
 }
 
-MetronomeProcessor::MetronomeProcessor (const juce::File& presetFileLocation)
-    : presetFile (presetFileLocation)
+MetronomeProcessor::MetronomeProcessor (const juce::File& presetFileLocation, const juce::CriticalSection* playersCallbackLock)
+    : callbackLock (playersCallbackLock != nullptr ? playersCallbackLock : &ownCallbackLock),
+      presetFile (presetFileLocation)
 {
     presets = presetFile.load();
     presetFile.keepInStepWith (presets);
+    setlist = Setlist::fromValueTree (presets.getChildWithName (Setlist::type));
 
     currentPreset.setProperty ("name", "preset", nullptr);
-    currentPreset.setProperty ("bpm", 120.0, nullptr);
-    currentPreset.setProperty ("beatsPerBarIndex", 4.0, nullptr);
-    currentPreset.setProperty ("beatsValueIndex", 1.0, nullptr);
-    currentPreset.setProperty ("sound", 0.0, nullptr);
-    currentPreset.setProperty ("gain", 1.0, nullptr);
-    currentPreset.setProperty ("accent", 0.0, nullptr);
-    currentPreset.setProperty ("subDivIndex", 1.0, nullptr);
-    currentPreset.setProperty ("mute", 0.0, nullptr);
+
+    for (const auto* setting : MetronomeSettings::livePreset)
+        currentPreset.setProperty (setting->presetAttribute, (double) setting->defaultValue, nullptr);
 
     updateTiming();
+    rebuildSongMaps();
 }
 
 MetronomeProcessor::~MetronomeProcessor()
@@ -94,21 +86,17 @@ MetronomeProcessor::~MetronomeProcessor()
     presetFile.save (presets);
 }
 
-juce::AudioProcessorEditor* MetronomeProcessor::createEditor()
-{
-    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
-}
-
 //==============================================================================
-const juce::String MetronomeProcessor::getParameterName (int index)
+const juce::String MetronomeProcessor::getParameterName (int index) const
 {
     if (juce::isPositiveAndBelow (index, (int) numParameters))
-        return parameterNames[index];
+        if (const auto* setting = MetronomeSettings::numberedParameters[index])
+            return setting->presetAttribute;
 
     return {};
 }
 
-float MetronomeProcessor::getParameter (int index)
+float MetronomeProcessor::getParameter (int index) const
 {
     const auto name = getParameterName (index);
 
@@ -128,7 +116,7 @@ void MetronomeProcessor::setParameter (int index, float value)
     switch (index)
     {
         case bpmParameter:
-            bpm = juce::jlimit (MeterTables::minBpm, MeterTables::maxBpm, value);
+            bpm = MetronomeSettings::bpm.clamp (value);
             updateTiming();
 
             if (linkOn)
@@ -138,7 +126,7 @@ void MetronomeProcessor::setParameter (int index, float value)
 
         case beatsPerBarParameter:
         {
-            beatsPerBar = (int) juce::jlimit (1.0f, (float) MeterTables::maxBeatsPerBar, value);
+            beatsPerBar = (int) MetronomeSettings::beatsPerBar.clamp (value);
             updateTiming();
 
             // The beats that remain keep their levels; beats added later come in as normal ones.
@@ -154,7 +142,7 @@ void MetronomeProcessor::setParameter (int index, float value)
         case beatValueParameter:
         {
             // Keeps the subdivision's note value: eighths stay eighths when the beat changes.
-            const auto newBeatValue = beatValues[tableIndex (beatValues, value)];
+            const auto newBeatValue = MetronomeSettings::beatValue.getChoiceValue (choiceIndex (MetronomeSettings::beatValue, value));
             ticksPerBeat = (float) beatValue.load() * ticksPerBeat.load() / (float) newBeatValue;
             beatValue = newBeatValue;
             updateTiming();
@@ -167,7 +155,7 @@ void MetronomeProcessor::setParameter (int index, float value)
             break;
 
         case subdivisionParameter:
-            ticksPerBeat = (float) subdivisionNoteValues[tableIndex (subdivisionNoteValues, value)] / (float) beatValue.load();
+            ticksPerBeat = (float) MetronomeSettings::subdivision.getChoiceValue (choiceIndex (MetronomeSettings::subdivision, value)) / (float) beatValue.load();
             updateTiming();
             break;
 
@@ -185,22 +173,33 @@ void MetronomeProcessor::setParameter (int index, float value)
         }
 
         case listenParameter:   listenOn = value > 0.5f; break;
-        case gainParameter:     gain = juce::jlimit (0.0f, 1.0f, value); break;
+        case gainParameter:     gain = MetronomeSettings::gain.clamp (value); break;
         case muteParameter:     muteOn = value > 0.5f; break;
         case startParameter:
         {
             const bool start = value > 0.5f;
+            const auto seed = fixedSeed.value_or ((juce::uint32) juce::Random::getSystemRandom().nextInt());
 
-            if (start && ! running && practice.restartsOnStart())
             {
-                // From the top: the count-in or bar 1 at its first sample, the trainer at the tempo set.
-                const auto seed = fixedSeed.value_or ((juce::uint32) juce::Random::getSystemRandom().nextInt());
                 const juce::ScopedLock lock (getCallbackLock());
-                clock.reset();
-                planner.setSeed (seed);
-            }
 
-            running = start;
+                // From the top: the count-in or bar 1 at its first sample, the trainer at the tempo set,
+                // a song at the bar where it stands.
+                if (start && ! running && (practice.restartsOnStart() || planner.playsSong()))
+                {
+                    clock.reset();
+                    planner.setSeed (seed);
+                }
+
+                // A song stopped starts again from the bar it stopped in.
+                if (! start && running)
+                {
+                    planner.rememberBarPlaying();
+                    publishSongPosition (planner.getSongPosition());
+                }
+
+                running = start;
+            }
 
             if (linkOn && linkStartStopSync)
                 linkSession->requestPlaying (start);
@@ -211,6 +210,10 @@ void MetronomeProcessor::setParameter (int index, float value)
         case soundParameter:    loadSoundPack ((int) juce::jlimit (-1.0f, (float) SoundPack::numPacks, value)); break;
         default:                break;
     }
+
+    // A song's sections take the panel's meter, subdivision and accents where they name none.
+    if (index == beatsPerBarParameter || index == beatValueParameter || index == subdivisionParameter || index == accentParameter)
+        rebuildSongMaps();
 }
 
 void MetronomeProcessor::setMillisecondCounter (std::function<juce::uint32()> counter)
@@ -235,6 +238,7 @@ void MetronomeProcessor::setPracticeSettings (const PracticeSettings& settings)
 {
     practice = settings.clamped();
     sendPracticeToAudioThread();
+    rebuildSongMaps();
 
     if ((practice.pattern[0] == BeatLevel::accent) != accentOn)
         setParameter (accentParameter, practice.pattern[0] == BeatLevel::accent ? 1.0f : 0.0f);
@@ -306,8 +310,6 @@ void MetronomeProcessor::clearOwnSound (SoundRole role)
 
 void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSamplesPerBlock)
 {
-    setRateAndBufferSizeDetails (newSampleRate, estimatedSamplesPerBlock);
-
     blockSize = juce::jmax (1, estimatedSamplesPerBlock);
     sampleRate = (std::isfinite (newSampleRate) && newSampleRate >= 1000.0)
                      ? (float) juce::jmin (newSampleRate, 1.0e6) : 48000.0f;
@@ -317,6 +319,7 @@ void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSampl
     tickCounter = 1;
 
     loadSoundPack (soundIndex);
+    rebuildSongMaps();
 
     tempoTracker.reset();
     detectedBpm = 0;
@@ -333,6 +336,8 @@ void MetronomeProcessor::prepareToPlay (double newSampleRate, int estimatedSampl
 
     if (auto tracker = std::make_unique<TempoDetector> ((double) sampleRate.load()); tracker->isValid())
         tempoTracker = std::move (tracker);
+
+    timing.prepare ((double) sampleRate.load());
 }
 
 void MetronomeProcessor::releaseResources()
@@ -354,6 +359,8 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         tempoTracker->process (buffer.getReadPointer (0), numSamples);
         detectedBpm = (int) std::lround (tempoTracker->getEstimate());
     }
+
+    timing.hear (buffer.getNumChannels() > 0 ? buffer.getReadPointer (0) : nullptr, numSamples, timingOn);
 
     buffer.clear();
 
@@ -388,7 +395,8 @@ void MetronomeProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 void MetronomeProcessor::renderClockTicks (juce::AudioBuffer<float>& buffer, const Meter& meter, bool listening) noexcept
 {
     const auto numSamples = buffer.getNumSamples();
-    const auto music = listening && syncOn ? musicBeatsInBlock (numSamples) : BeatAligner::MusicBeats {};
+    // A song's map places its clicks; SYNC follows the music's beats only with the panel's bar.
+    const auto music = listening && syncOn && ! planner.playsSong() ? musicBeatsInBlock (numSamples) : BeatAligner::MusicBeats {};
 
     // While the clicks follow the music's beats, the spacing is the aligner's, set at each tick.
     const auto spacing = planner.currentSpacing (meter);
@@ -402,11 +410,9 @@ void MetronomeProcessor::renderClockTicks (juce::AudioBuffer<float>& buffer, con
     clock.advance (numSamples, [&] (int offset, bool startsBar)
     {
         const auto tick = playTick (buffer, segmentStart, offset, startsBar, meter);
-        const auto countingInNow = tick.bar < 0;
-        const auto ticksPerBeatNow = countingInNow ? 1.0f : meter.ticksPerBeat;
-        const auto nextTickInBeat = countingInNow ? 0 : tick.tickCounter % juce::jmax (1, (int) std::lround (ticksPerBeatNow));
+        const auto nextTickInBeat = tick.bar < 0 ? 0 : tick.tickCounter % juce::jmax (1, (int) std::lround (tick.ticksPerBeat));
 
-        clock.respaceFromLastTick (BeatAligner::spacingToNextTick (offset, tick.samplesPerTick, ticksPerBeatNow,
+        clock.respaceFromLastTick (BeatAligner::spacingToNextTick (offset, tick.samplesPerTick, tick.ticksPerBeat,
                                                                    nextTickInBeat, music));
     });
 
@@ -422,7 +428,7 @@ void MetronomeProcessor::renderLinkTicks (juce::AudioBuffer<float>& buffer, cons
     linkClock.advance (block, numSamples, meter.beatsPerBar, [&] (int offset, bool fromTheTop, int beatInBar)
     {
         const auto tick = playTick (buffer, segmentStart, offset, fromTheTop, meter, beatInBar);
-        return 1.0 / (tick.bar < 0 ? 1.0 : (double) meter.ticksPerBeat);
+        return 1.0 / (double) tick.ticksPerBeat;
     });
 
     renderVoice (buffer, segmentStart, numSamples - segmentStart);
@@ -435,8 +441,13 @@ PlannedTick MetronomeProcessor::playTick (juce::AudioBuffer<float>& buffer, int&
     segmentStart = offset;
 
     const auto tick = planner.planTick (fromTheTop, meter, startBeat);
-    startVoice (tick.level);
-    publish (tick);
+    startVoice (tick.level, tick.gain);
+    publish (tick, offset);
+
+    // The song is over: its last bar has sounded whole, and the clicks stop here.
+    if (tick.endsRun)
+        running = false;
+
     return tick;
 }
 
@@ -459,11 +470,11 @@ std::optional<LinkSession::Block> MetronomeProcessor::readLinkSession (int numSa
     if (sharesStartStop)
         runs = block.playing;
 
-    meter.bpm = (float) juce::jlimit ((double) MeterTables::minBpm, (double) MeterTables::maxBpm, block.tempo);
+    meter.bpm = MetronomeSettings::bpm.clamp ((float) block.tempo);
     meter.tempoShared = true;
 
     // A session faster than the clicks can play keeps them at the fastest tempo, off its beats.
-    if (block.tempo < (double) MeterTables::minBpm || block.tempo > (double) MeterTables::maxBpm)
+    if (block.tempo < (double) MetronomeSettings::bpm.minimum || block.tempo > (double) MetronomeSettings::bpm.maximum)
         return {};
 
     if (fromTheTop)
@@ -545,33 +556,37 @@ bool MetronomeProcessor::followLinkSession()
 
     // Link keeps the tempo as a beat's length in microseconds: 123 comes back as 122.99997.
     // To a hundredth, it reads (and shows) as the tempo the peer set.
-    const auto sessionBpm = (float) juce::jlimit ((double) MeterTables::minBpm, (double) MeterTables::maxBpm,
-                                                  std::round (linkSession->getTempo() * 100.0) / 100.0);
+    const auto sessionBpm = MetronomeSettings::bpm.clamp ((float) (std::round (linkSession->getTempo() * 100.0) / 100.0));
 
     if (std::abs (sessionBpm - bpm.load()) < 1.0e-3f)
         return false;
 
     // Set like any tempo, but not sent back: a session outside 20..400 keeps its own.
-    currentPreset.setProperty ("bpm", (double) sessionBpm, nullptr);
+    currentPreset.setProperty (MetronomeSettings::bpm.presetAttribute, (double) sessionBpm, nullptr);
     bpm = sessionBpm;
     updateTiming();
     return true;
 }
 
-void MetronomeProcessor::startVoice (BeatLevel level) noexcept
+void MetronomeProcessor::startVoice (BeatLevel level, float gainOfSection) noexcept
 {
     const bool accent = level == BeatLevel::accent && accentSource != nullptr;
 
     voice = level == BeatLevel::silent ? Voice::none : accent ? Voice::accent : Voice::click;
-    voiceGain = level == BeatLevel::soft ? PracticeSettings::softGain : 1.0f;
+    voiceGain = (level == BeatLevel::soft ? PracticeSettings::softGain : 1.0f) * gainOfSection;
 
     if (auto* source = accent ? accentSource.get() : clickSource.get())
         source->setNextResampledPosition (0);
 }
 
+ResampledAudioFormatReaderSource* MetronomeProcessor::voiceSource() const noexcept
+{
+    return voice == Voice::accent ? accentSource.get() : voice == Voice::click ? clickSource.get() : nullptr;
+}
+
 void MetronomeProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int start, int length) noexcept
 {
-    auto* source = voice == Voice::accent ? accentSource.get() : voice == Voice::click ? clickSource.get() : nullptr;
+    auto* source = voiceSource();
 
     if (source == nullptr || length <= 0)
         return;
@@ -583,7 +598,7 @@ void MetronomeProcessor::renderVoice (juce::AudioBuffer<float>& buffer, int star
             buffer.applyGain (ch, start, length, voiceGain);
 }
 
-void MetronomeProcessor::publish (const PlannedTick& tick) noexcept
+void MetronomeProcessor::publish (const PlannedTick& tick, int offset) noexcept
 {
     // Each value is read on its own by the panel, so no ordering between them is needed.
     constexpr auto relaxed = std::memory_order_relaxed;
@@ -592,15 +607,140 @@ void MetronomeProcessor::publish (const PlannedTick& tick) noexcept
     currentBar.store (tick.bar, relaxed);
     countingIn.store (tick.bar < 0, relaxed);
     playingBpm.store (tick.bpm, relaxed);
+    publishSongPosition (tick.song);
+    timing.notePlannedTick (tick, offset, tick.ticksPerBeat, voiceSource(), voice == Voice::accent, muteOn ? 0.0f : voiceGain * gain.load());
+}
+
+void MetronomeProcessor::publishSongPosition (const SongPosition& position) noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    songSection.store (position.section, relaxed);
+    songBarInSection.store (position.barInSection, relaxed);
+    songBarInSong.store (position.barInSong, relaxed);
+    songChosen.store (position.song, std::memory_order_release);
+}
+
+SongPosition MetronomeProcessor::getSongPosition() const noexcept
+{
+    constexpr auto relaxed = std::memory_order_relaxed;
+    return { songChosen.load (std::memory_order_acquire), songSection.load (relaxed), songBarInSection.load (relaxed),
+             songBarInSong.load (relaxed) };
 }
 
 //==============================================================================
-int MetronomeProcessor::getNumPrograms()
+void MetronomeProcessor::setSetlist (const Setlist& newSetlist)
 {
-    return presets.getNumChildren();
+    setlist = newSetlist;
+    storeSetlist();
+    rebuildSongMaps();
 }
 
-int MetronomeProcessor::getCurrentProgram()
+void MetronomeProcessor::storeSetlist()
+{
+    // Kept after the presets, so that a file without songs is written as it always was.
+    const auto stored = presets.getChildWithName (Setlist::type);
+    const auto tree = setlist.toValueTree();
+
+    if (stored.isValid() && stored.isEquivalentTo (tree))
+        return;
+
+    const auto index = presets.indexOf (stored);
+    presets.removeChild (stored, nullptr);
+
+    if (tree.getNumChildren() > 0 || tree.getNumProperties() > 0)
+        presets.addChild (tree, index, nullptr);
+}
+
+void MetronomeProcessor::rebuildSongMaps()
+{
+    if (setlist.isEmpty() && songMaps.empty())
+        return;
+
+    const auto defaults = getSongDefaults();
+    std::vector<TempoMap> maps;
+    maps.reserve ((size_t) setlist.size());
+
+    for (int i = 0; i < setlist.size(); ++i)
+        maps.emplace_back (setlist[i], defaults, (double) sampleRate.load());
+
+    {
+        const juce::ScopedLock lock (getCallbackLock());
+        std::swap (songMaps, maps);
+        planner.setSongs (songMaps.data(), (int) songMaps.size());
+        planner.setSongEnding (setlist.repeat, setlist.playOn);
+
+        if (! running)
+            publishSongPosition (planner.getSongPosition());
+    }
+
+    // The maps the audio thread used before go here, after it has let go of them.
+}
+
+Song::Defaults MetronomeProcessor::getSongDefaults() const
+{
+    Song::Defaults defaults;
+    defaults.meter = { beatsPerBar.load(), beatValue.load() };
+    defaults.subdivisionIndex = (int) MetronomeSettings::subdivision.clamp (getParameter (subdivisionParameter));
+    defaults.pattern = practice.pattern;
+    return defaults;
+}
+
+void MetronomeProcessor::chooseSong (int index)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (running)
+    {
+        planner.requestMove (BarPlanner::Move::toSong, index);
+        return;
+    }
+
+    planner.moveNow (BarPlanner::Move::toSong, index);
+    publishSongPosition (planner.getSongPosition());
+}
+
+void MetronomeProcessor::moveInSong (BarPlanner::Move move, int target)
+{
+    const juce::ScopedLock lock (getCallbackLock());
+
+    if (running)
+    {
+        planner.requestMove (move, target);
+        return;
+    }
+
+    planner.moveNow (move, target);
+    publishSongPosition (planner.getSongPosition());
+}
+
+//==============================================================================
+juce::ValueTree MetronomeProcessor::presetAt (int index) const
+{
+    // The presets are the list's "preset" children; anything else it holds (the songs, what
+    // a newer Tocksley wrote) is kept, but is no preset.
+    for (const auto& child : presets)
+        if (child.hasType (presetType) && index-- == 0)
+            return child;
+
+    return {};
+}
+
+int MetronomeProcessor::getNumPrograms() const
+{
+    int count = 0;
+
+    for (const auto& child : presets)
+        count += child.hasType (presetType) ? 1 : 0;
+
+    return count;
+}
+
+void MetronomeProcessor::deletePreset (int index)
+{
+    presets.removeChild (presetAt (index), nullptr);
+}
+
+int MetronomeProcessor::getCurrentProgram() const
 {
     const auto active = leadingNumber (presets.getProperty ("active"));
     return active >= 1.0 && active < (double) std::numeric_limits<int>::max() ? (int) active : 0;
@@ -615,29 +755,29 @@ void MetronomeProcessor::setCurrentProgram (int index)
     applyPreset (index);
 }
 
-const juce::String MetronomeProcessor::getProgramName (int index)
+const juce::String MetronomeProcessor::getProgramName (int index) const
 {
-    return presets.getChild (index).getProperty ("name").toString();
+    return presetAt (index).getProperty ("name").toString();
 }
 
 void MetronomeProcessor::addPreset (const juce::String& name)
 {
     currentPreset.setProperty ("name", name, nullptr);
 
-    juce::ValueTree preset ("preset");
+    juce::ValueTree preset (presetType);
     preset.copyPropertiesFrom (currentPreset, nullptr);
     practice.writeTo (preset, beatsPerBar);
 
     for (const auto role : { SoundRole::accent, SoundRole::click })
         if (const auto& own = ownSounds[(size_t) role]; own.wav.getSize() > 0)
-            preset.setProperty (ownSoundAttribute (role), own.file.getFullPathName(), nullptr);
+            preset.setProperty (ownSoundSetting (role).presetAttribute, own.file.getFullPathName(), nullptr);
 
     presets.addChild (preset, 0, nullptr);
 }
 
 void MetronomeProcessor::applyPreset (int index)
 {
-    const auto preset = presets.getChild (index);
+    const auto preset = presetAt (index);
 
     // The beat value goes before the subdivision, which recomputes the ticks per beat from scratch.
     for (const auto parameterIndex : { bpmParameter, beatsPerBarParameter, beatValueParameter, soundParameter,
@@ -649,7 +789,7 @@ void MetronomeProcessor::applyPreset (int index)
     // A sound file that can no longer be read leaves the pack's sample playing.
     for (const auto role : { SoundRole::accent, SoundRole::click })
     {
-        const auto path = preset.getProperty (ownSoundAttribute (role)).toString();
+        const auto path = preset.getProperty (ownSoundSetting (role).presetAttribute).toString();
         ownSoundErrors[(size_t) role].clear();
 
         if (path.isEmpty() || ! juce::File::isAbsolutePath (path))

@@ -5,11 +5,14 @@
 #include "BeatClock.h"
 #include "LinkBeatClock.h"
 #include "PresetFile.h"
+#include "MetronomeSettings.h"
 #include "ResampledAudioFormatReaderSource.h"
+#include "Setlist.h"
 #include "TapTempo.h"
 #include "TempoDetector.h"
+#include "TimingListener.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -32,12 +35,16 @@
     speed trainer, gap click) and the musician's own click sounds are set
     directly; they are stored with the presets.
 
+    The engine knows no window and no host: MetronomeAudioProcessor presents it
+    to the framework's player (and to plug-in hosts) as a juce::AudioProcessor,
+    and makes its editor.
+
     Threads: parameters are set on the message thread; processBlock runs on the
     audio thread under the callback lock that the player holds. Values the audio
     thread reads are atomics; the click sources and the practice settings are
     exchanged under the callback lock, and old sources freed after it is released.
 */
-class MetronomeProcessor : public juce::AudioProcessor
+class MetronomeProcessor
 {
 public:
     enum ParameterIndex
@@ -57,53 +64,56 @@ public:
     };
 
     /** An engine whose presets live in the given file: the user's preset file by
-        default; a default-constructed File keeps them in memory only. */
-    explicit MetronomeProcessor (const juce::File& presetFileLocation = PresetFile::getDefaultFile());
-    ~MetronomeProcessor() override;
+        default; a default-constructed File keeps them in memory only. The clicks
+        are rendered under the given callback lock, the one its player holds
+        around processBlock; without one, the engine's own. */
+    explicit MetronomeProcessor (const juce::File& presetFileLocation = PresetFile::getDefaultFile(),
+                                 const juce::CriticalSection* playersCallbackLock = nullptr);
+    ~MetronomeProcessor();
 
     //==============================================================================
-    const juce::String getName() const override                { return "Tocksley"; }
+    const juce::String getName() const                          { return "Tocksley"; }
 
-    void prepareToPlay (double sampleRate, int estimatedSamplesPerBlock) override;
-    void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    using juce::AudioProcessor::processBlock;
+    void prepareToPlay (double sampleRate, int estimatedSamplesPerBlock);
+    void releaseResources();
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
-    const juce::String getInputChannelName (int channelIndex) const override   { return juce::String (channelIndex + 1); }
-    const juce::String getOutputChannelName (int channelIndex) const override  { return juce::String (channelIndex + 1); }
-    bool isInputChannelStereoPair (int) const override          { return true; }
-    bool isOutputChannelStereoPair (int) const override         { return true; }
+    /** The lock its player holds around every processBlock. */
+    const juce::CriticalSection& getCallbackLock() const noexcept   { return *callbackLock; }
+
+    const juce::String getInputChannelName (int channelIndex) const     { return juce::String (channelIndex + 1); }
+    const juce::String getOutputChannelName (int channelIndex) const    { return juce::String (channelIndex + 1); }
+    bool isInputChannelStereoPair (int) const                   { return true; }
+    bool isOutputChannelStereoPair (int) const                  { return true; }
     bool silenceInProducesSilenceOutput() const                 { return true; }
-    double getTailLengthSeconds() const override                { return 0.0; }
-    bool acceptsMidi() const override                           { return false; }
-    bool producesMidi() const override                          { return false; }
-
-    /** The editor that the factory makes; the application installs the factory,
-        so that the engine knows nothing of the window. */
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override                            { return editorFactory != nullptr; }
-
-    using EditorFactory = std::function<juce::AudioProcessorEditor* (MetronomeProcessor&)>;
-    void setEditorFactory (EditorFactory factory)              { editorFactory = std::move (factory); }
+    double getTailLengthSeconds() const                         { return 0.0; }
+    bool acceptsMidi() const                                    { return false; }
+    bool producesMidi() const                                   { return false; }
 
     //==============================================================================
-    int getNumParameters() override                             { return numParameters; }
-    const juce::String getParameterName (int index) override;
-    float getParameter (int index) override;
-    const juce::String getParameterText (int) override          { return {}; }
-    void setParameter (int index, float value) override;
+    int getNumParameters() const                                { return numParameters; }
+    const juce::String getParameterName (int index) const;
+    float getParameter (int index) const;
+    const juce::String getParameterText (int) const             { return {}; }
+    void setParameter (int index, float value);
 
     //==============================================================================
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
-    void changeProgramName (int, const juce::String&) override  {}
-    void getStateInformation (juce::MemoryBlock&) override      {}
-    void setStateInformation (const void*, int) override        {}
+    int getNumPrograms() const;
+    int getCurrentProgram() const;
+    void setCurrentProgram (int index);
+    const juce::String getProgramName (int index) const;
 
     /** Stores the live settings as a new preset at the front of the list. */
     void addPreset (const juce::String& name);
+
+    /** Deletes the preset at the index; an index without a preset deletes nothing.
+        The current preset's index stays as it is. */
+    void deletePreset (int index);
+
+    /** The preset at an index of the list; an invalid tree if there is none. */
+    juce::ValueTree presetAt (int index) const;
+
+    static inline const juce::Identifier presetType { "preset" };
 
     //==============================================================================
     /** Replaces the millisecond counter that tap tempo reads (for tests). */
@@ -122,6 +132,16 @@ public:
     /** The device's input and output latency in samples: SYNC schedules the clicks
         ahead by both, LINK by the output's. */
     void setDeviceLatency (int inputSamples, int outputSamples) noexcept;
+
+    /** TIMING: the player's notes in the first input are heard and handed, with
+        every tick planned, to the message thread (getTimingListener). Off at
+        every start; not stored in presets. */
+    void setTimingOn (bool shouldListen) noexcept   { timingOn = shouldListen; }
+
+    /** The round trip TIMING takes off each note: the device's output and input latency. */
+    int getRoundTripLatency() const noexcept        { return inputLatency + outputLatency; }
+    bool isTimingOn() const noexcept                { return timingOn; }
+    TimingListener& getTimingListener() noexcept    { return timing; }
 
     //==============================================================================
     /** LINK: the tempo and the beat are an Ableton Link session's, shared with the
@@ -171,6 +191,33 @@ public:
     void setPracticeSettings (const PracticeSettings& settings);
     const PracticeSettings& getPracticeSettings() const noexcept    { return practice; }
 
+    //==============================================================================
+    /** The set: its songs in the order they are played, and what happens at a
+        song's end. Stored in the preset file. Message thread. */
+    const Setlist& getSetlist() const noexcept                      { return setlist; }
+
+    /** Replaces the set and stores it; the song chosen stays chosen where it still
+        is, and a song playing carries on where it is. */
+    void setSetlist (const Setlist&);
+
+    /** Chooses the song of the set that plays (-1: none, the panel's bar plays): at
+        once while the clicks are stopped, at the next bar line while they run.
+        With a song chosen, START plays the count-in and then the song from the
+        bar where it stands. */
+    void chooseSong (int index);
+
+    /** Moves within the set: to a section of the song chosen (by its index, the
+        target), to the next or previous section, the song's first bar, the next or
+        previous song; at once while stopped, at the next bar line while running. */
+    void moveInSong (BarPlanner::Move, int target = -1);
+
+    /** The song chosen and where it stands: the bar playing, or the one START
+        begins with; song -1 while none is chosen. Any thread. */
+    SongPosition getSongPosition() const noexcept;
+
+    /** What a section that names no meter, subdivision or accents plays: the first tab's. */
+    Song::Defaults getSongDefaults() const;
+
     /** The random gap click draws from this seed at every start from the top;
         until it is set, each START draws a seed of its own. */
     void setRandomSeed (juce::uint32 seed)                          { fixedSeed = seed; }
@@ -213,8 +260,9 @@ public:
     /** Ticks per beat: the subdivision's note value over the beat's. */
     std::atomic<float> ticksPerBeat { 1.0f };
 
-    /** The stored presets: type "presets", one "preset" child each. Every
-        change to it is written to the preset file at once. */
+    /** The stored presets: type "presets", one "preset" child each, then the set's
+        songs ("songs") and whatever else the file held. Every change to it is
+        written to the preset file at once. */
     juce::ValueTree presets { "presets" };
 
     const PresetFile& getPresetFile() const noexcept    { return presetFile; }
@@ -227,9 +275,13 @@ private:
     void applyPreset (int index);
     void applyPresetParameter (const juce::ValueTree& preset, int parameterIndex);
     void sendPracticeToAudioThread();
-    void startVoice (BeatLevel level) noexcept;
+    void startVoice (BeatLevel level, float gainOfSection) noexcept;
+    void rebuildSongMaps();
+    void storeSetlist();
+    void publishSongPosition (const SongPosition&) noexcept;
     void renderVoice (juce::AudioBuffer<float>&, int start, int length) noexcept;
-    void publish (const PlannedTick&) noexcept;
+    ResampledAudioFormatReaderSource* voiceSource() const noexcept;
+    void publish (const PlannedTick&, int offset) noexcept;
     BeatAligner::MusicBeats musicBeatsInBlock (int numSamples) const noexcept;
     std::optional<LinkSession::Block> readLinkSession (int numSamples, Meter& meter, bool& runs) noexcept;
     void renderClockTicks (juce::AudioBuffer<float>&, const Meter&, bool listening) noexcept;
@@ -239,6 +291,9 @@ private:
 
     /** The click now sounding: it plays from its tick until the next one. */
     enum class Voice { none, accent, click };
+
+    juce::CriticalSection ownCallbackLock;
+    const juce::CriticalSection* callbackLock;
 
     PresetFile presetFile;
     TapTempo tapTempo;
@@ -251,8 +306,6 @@ private:
     std::unique_ptr<ResampledAudioFormatReaderSource> accentSource;
     std::unique_ptr<ResampledAudioFormatReaderSource> clickSource;
 
-    EditorFactory editorFactory;
-
     struct OwnSound
     {
         juce::File file;
@@ -263,35 +316,40 @@ private:
     std::array<juce::String, 2> ownSoundErrors;
     PracticeSettings practice;
     std::optional<juce::uint32> fixedSeed;
+    Setlist setlist;
+    std::vector<TempoMap> songMaps;     // the set's songs at the device's rate, which the planner reads
 
     juce::ValueTree currentPreset { "preset" };
 
-    std::atomic<float> bpm { 120.0f };
+    std::atomic<float> bpm { MetronomeSettings::bpm.defaultValue };
     std::atomic<int> samplesPerBeat { 0 };
     std::atomic<int> samplesPerTick { 0 };
     std::atomic<double> exactSamplesPerTick { 0.0 };
     std::atomic<float> sampleRate { 48000.0f };
-    std::atomic<int> beatsPerBar { 4 };
-    std::atomic<int> beatValue { 4 };
+    std::atomic<int> beatsPerBar { (int) MetronomeSettings::beatsPerBar.defaultValue };
+    std::atomic<int> beatValue { MetronomeSettings::beatValue.getChoiceValue ((int) MetronomeSettings::beatValue.defaultValue) };
     std::atomic<bool> listenOn { false };
     std::atomic<bool> syncOn { false };
+    std::atomic<bool> timingOn { false };
     std::atomic<int> inputLatency { 0 };
     std::atomic<int> outputLatency { 0 };
     std::atomic<bool> linkOn { false };
     std::atomic<bool> linkStartStopSync { false };
-    std::atomic<float> gain { 1.0f };
+    std::atomic<float> gain { MetronomeSettings::gain.defaultValue };
     std::atomic<bool> accentOn { false };
     std::atomic<bool> muteOn { false };
     std::atomic<bool> running { false };
     std::atomic<int> blockSize { 128 };
-    std::atomic<int> soundIndex { 0 };
+    std::atomic<int> soundIndex { (int) MetronomeSettings::sound.defaultValue };
 
     std::atomic<bool> countingIn { false };
     std::atomic<int> currentBar { 1 };
     std::atomic<int> currentBeat { 1 };
-    std::atomic<float> playingBpm { 120.0f };
+    std::atomic<float> playingBpm { MetronomeSettings::bpm.defaultValue };
+    std::atomic<int> songChosen { -1 }, songSection { 0 }, songBarInSection { 0 }, songBarInSong { 0 };
 
     // The audio thread's own state.
+    TimingListener timing;
     BeatClock clock;
     LinkBeatClock linkClock;
     BarPlanner planner;

@@ -8,16 +8,6 @@ namespace
 {
     constexpr char levelSymbols[] = { 'X', 'x', 'o', '.' };
 
-    const juce::Identifier patternId ("pattern"), softSubdivisionsId ("softSubdivisions"), countInId ("countIn"),
-                           trainerId ("trainer"), trainerTargetId ("trainerTarget"), trainerStepId ("trainerStep"),
-                           trainerBarsId ("trainerBars"), gapId ("gap"), playBarsId ("playBars"), muteBarsId ("muteBars"),
-                           randomMuteId ("randomMute");
-
-    float finiteOr (float value, float fallback) noexcept
-    {
-        return std::isfinite (value) ? value : fallback;
-    }
-
     /** An attribute's number, strictly: the whole text must be one finite number. */
     std::optional<double> numberIn (const juce::ValueTree& preset, const juce::Identifier& name)
     {
@@ -39,31 +29,32 @@ namespace
         return number;
     }
 
+    /** A field of whatever type as the setting's value in the engine's convention. */
     template <typename T>
-    void readNumber (const juce::ValueTree& preset, const juce::Identifier& name, T& target, double minimum, double maximum)
+    double numberOf (T field)
     {
-        const auto number = numberIn (preset, name);
-
-        if (! number || *number < minimum || *number > maximum)
-            return;
-
-        if constexpr (std::is_integral_v<T>)
-            if (*number != std::floor (*number))
-                return;
-
-        target = (T) *number;
+        if constexpr (std::is_enum_v<T>)
+            return (double) (int) field;
+        else
+            return (double) field;
     }
 
-    void writeIfChanged (juce::ValueTree& preset, const juce::Identifier& name, double value, double defaultValue)
+    /** A field of whatever type from a setting's value in the engine's convention. */
+    template <typename T>
+    void assign (T& field, double value)
     {
-        if (value != defaultValue)
-            preset.setProperty (name, value, nullptr);
+        if constexpr (std::is_same_v<T, bool>)
+            field = value != 0.0;
+        else if constexpr (std::is_enum_v<T>)
+            field = (T) (int) value;
+        else
+            field = (T) value;
     }
 }
 
-std::array<BeatLevel, MeterTables::maxBeatsPerBar> PracticeSettings::makeDefaultPattern (bool accentOn) noexcept
+std::array<BeatLevel, MetronomeSettings::maxBeatsPerBar> PracticeSettings::makeDefaultPattern (bool accentOn) noexcept
 {
-    std::array<BeatLevel, MeterTables::maxBeatsPerBar> levels;
+    std::array<BeatLevel, MetronomeSettings::maxBeatsPerBar> levels;
     levels.fill (BeatLevel::normal);
     levels[0] = accentOn ? BeatLevel::accent : BeatLevel::normal;
     return levels;
@@ -71,49 +62,44 @@ std::array<BeatLevel, MeterTables::maxBeatsPerBar> PracticeSettings::makeDefault
 
 PracticeSettings PracticeSettings::clamped() const noexcept
 {
-    const PracticeSettings defaults;
     auto s = *this;
 
     for (auto& level : s.pattern)
         if ((int) level > (int) BeatLevel::silent)
             level = BeatLevel::normal;
 
-    s.countInBars = juce::jlimit (0, maxCountInBars, s.countInBars);
-    s.trainerTargetBpm = juce::jlimit (MeterTables::minBpm, MeterTables::maxBpm, finiteOr (s.trainerTargetBpm, defaults.trainerTargetBpm));
-    s.trainerStepBpm = juce::jlimit (0.1f, MeterTables::maxBpm - MeterTables::minBpm, finiteOr (s.trainerStepBpm, defaults.trainerStepBpm));
-    s.trainerEveryBars = juce::jlimit (1, 64, s.trainerEveryBars);
-
-    if ((int) s.gap > (int) Gap::randomBars)
-        s.gap = Gap::off;
-
-    s.playBars = juce::jlimit (1, maxGapBars, s.playBars);
-    s.muteBars = juce::jlimit (1, maxGapBars, s.muteBars);
-    s.randomMutePercent = juce::jlimit (0.0f, 100.0f, finiteOr (s.randomMutePercent, defaults.randomMutePercent));
+    forEachValue (s, [] (const Setting& setting, auto& field) { assign (field, setting.clamp ((float) numberOf (field))); });
     return s;
 }
 
 bool PracticeSettings::operator== (const PracticeSettings& o) const noexcept
 {
-    return pattern == o.pattern && softSubdivisions == o.softSubdivisions && countInBars == o.countInBars
-        && trainerOn == o.trainerOn && trainerTargetBpm == o.trainerTargetBpm && trainerStepBpm == o.trainerStepBpm
-        && trainerEveryBars == o.trainerEveryBars && gap == o.gap && playBars == o.playBars && muteBars == o.muteBars
-        && randomMutePercent == o.randomMutePercent;
+    // Compared as numbers, all of them: no field can be forgotten here.
+    const auto values = [] (const PracticeSettings& p)
+    {
+        std::array<double, 16> v {};
+        size_t n = 0;
+        forEachValue (p, [&] (const Setting&, const auto& field) { v[n++] = numberOf (field); });
+        return v;
+    };
+
+    return pattern == o.pattern && values (*this) == values (o);
 }
 
 //==============================================================================
-juce::String PracticeSettings::patternToText (const std::array<BeatLevel, MeterTables::maxBeatsPerBar>& levels, int numBeats)
+juce::String PracticeSettings::patternToText (const std::array<BeatLevel, MetronomeSettings::maxBeatsPerBar>& levels, int numBeats)
 {
     juce::String text;
 
-    for (int i = 0; i < juce::jlimit (0, MeterTables::maxBeatsPerBar, numBeats); ++i)
+    for (int i = 0; i < juce::jlimit (0, MetronomeSettings::maxBeatsPerBar, numBeats); ++i)
         text += levelSymbols[(size_t) levels[(size_t) i]];
 
     return text;
 }
 
-std::optional<std::array<BeatLevel, MeterTables::maxBeatsPerBar>> PracticeSettings::patternFromText (const juce::String& text)
+std::optional<std::array<BeatLevel, MetronomeSettings::maxBeatsPerBar>> PracticeSettings::patternFromText (const juce::String& text)
 {
-    if (text.isEmpty() || text.length() > MeterTables::maxBeatsPerBar)
+    if (text.isEmpty() || text.length() > MetronomeSettings::maxBeatsPerBar)
         return std::nullopt;
 
     auto levels = makeDefaultPattern (false);
@@ -134,24 +120,18 @@ std::optional<std::array<BeatLevel, MeterTables::maxBeatsPerBar>> PracticeSettin
 //==============================================================================
 void PracticeSettings::writeTo (juce::ValueTree& preset, int beatsPerBar) const
 {
-    const PracticeSettings defaults;
-    const auto numBeats = juce::jlimit (1, MeterTables::maxBeatsPerBar, beatsPerBar);
+    const auto numBeats = juce::jlimit (1, MetronomeSettings::maxBeatsPerBar, beatsPerBar);
 
     // Beat 1's accent is the preset's "accent"; the pattern is stored only when it says more.
     auto plain = makeDefaultPattern (pattern[0] == BeatLevel::accent);
     if (! std::equal (pattern.begin(), pattern.begin() + numBeats, plain.begin()))
-        preset.setProperty (patternId, patternToText (pattern, numBeats), nullptr);
+        preset.setProperty (MetronomeSettings::pattern.presetAttribute, patternToText (pattern, numBeats), nullptr);
 
-    writeIfChanged (preset, softSubdivisionsId, softSubdivisions ? 1 : 0, 0);
-    writeIfChanged (preset, countInId, countInBars, defaults.countInBars);
-    writeIfChanged (preset, trainerId, trainerOn ? 1 : 0, 0);
-    writeIfChanged (preset, trainerTargetId, trainerTargetBpm, defaults.trainerTargetBpm);
-    writeIfChanged (preset, trainerStepId, trainerStepBpm, defaults.trainerStepBpm);
-    writeIfChanged (preset, trainerBarsId, trainerEveryBars, defaults.trainerEveryBars);
-    writeIfChanged (preset, gapId, (int) gap, (int) defaults.gap);
-    writeIfChanged (preset, playBarsId, playBars, defaults.playBars);
-    writeIfChanged (preset, muteBarsId, muteBars, defaults.muteBars);
-    writeIfChanged (preset, randomMuteId, randomMutePercent, defaults.randomMutePercent);
+    forEachValue (*this, [&preset] (const Setting& setting, const auto& field)
+    {
+        if (numberOf (field) != (double) setting.defaultValue)
+            preset.setProperty (setting.presetAttribute, numberOf (field), nullptr);
+    });
 }
 
 PracticeSettings PracticeSettings::readFrom (const juce::ValueTree& preset, bool accentOn)
@@ -159,29 +139,16 @@ PracticeSettings PracticeSettings::readFrom (const juce::ValueTree& preset, bool
     PracticeSettings s;
     s.pattern = makeDefaultPattern (accentOn);
 
-    if (preset.hasProperty (patternId))
-        if (const auto levels = patternFromText (preset.getProperty (patternId).toString()))
+    if (const auto text = preset.getProperty (MetronomeSettings::pattern.presetAttribute); ! text.isVoid())
+        if (const auto levels = patternFromText (text.toString()))
             s.pattern = *levels;
 
-    double flag = 0;
-    readNumber (preset, softSubdivisionsId, flag, 0, 1);
-    s.softSubdivisions = flag == 1;
-
-    readNumber (preset, countInId, s.countInBars, 0, maxCountInBars);
-
-    flag = 0;
-    readNumber (preset, trainerId, flag, 0, 1);
-    s.trainerOn = flag == 1;
-    readNumber (preset, trainerTargetId, s.trainerTargetBpm, MeterTables::minBpm, MeterTables::maxBpm);
-    readNumber (preset, trainerStepId, s.trainerStepBpm, 0.1, MeterTables::maxBpm - MeterTables::minBpm);
-    readNumber (preset, trainerBarsId, s.trainerEveryBars, 1, 64);
-
-    int gap = 0;
-    readNumber (preset, gapId, gap, 0, (int) Gap::randomBars);
-    s.gap = (Gap) gap;
-    readNumber (preset, playBarsId, s.playBars, 1, maxGapBars);
-    readNumber (preset, muteBarsId, s.muteBars, 1, maxGapBars);
-    readNumber (preset, randomMuteId, s.randomMutePercent, 0, 100);
+    // A value out of its range, or not a number at all, leaves the default.
+    forEachValue (s, [&preset] (const Setting& setting, auto& field)
+    {
+        if (const auto number = numberIn (preset, setting.presetAttribute); number && setting.accepts (*number))
+            assign (field, *number);
+    });
 
     return s;
 }

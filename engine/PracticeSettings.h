@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeterTables.h"
+#include "MetronomeSettings.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <array>
@@ -26,24 +26,41 @@ struct PracticeSettings
 {
     enum class Gap : juce::uint8 { off, fixedBars, randomBars };
 
-    static constexpr int maxCountInBars = 4;
-    static constexpr int maxGapBars = 16;
+    static constexpr int maxCountInBars = (int) MetronomeSettings::countIn.maximum;
+    static constexpr int maxGapBars = (int) MetronomeSettings::playBars.maximum;
     static constexpr float softGain = 0.25f;
 
-    std::array<BeatLevel, MeterTables::maxBeatsPerBar> pattern = makeDefaultPattern (false);
-    bool softSubdivisions = false;
+    std::array<BeatLevel, MetronomeSettings::maxBeatsPerBar> pattern = makeDefaultPattern (false);
+    bool softSubdivisions = MetronomeSettings::softSubdivisions.defaultValue != 0.0f;
 
-    int countInBars = 0;
+    int countInBars = (int) MetronomeSettings::countIn.defaultValue;
 
-    bool trainerOn = false;
-    float trainerTargetBpm = 160.0f;
-    float trainerStepBpm = 5.0f;
-    int trainerEveryBars = 4;
+    bool trainerOn = MetronomeSettings::trainer.defaultValue != 0.0f;
+    float trainerTargetBpm = MetronomeSettings::trainerTarget.defaultValue;
+    float trainerStepBpm = MetronomeSettings::trainerStep.defaultValue;
+    int trainerEveryBars = (int) MetronomeSettings::trainerBars.defaultValue;
 
-    Gap gap = Gap::off;
-    int playBars = 4;
-    int muteBars = 4;
-    float randomMutePercent = 25.0f;
+    Gap gap = (Gap) MetronomeSettings::gap.defaultValue;
+    int playBars = (int) MetronomeSettings::playBars.defaultValue;
+    int muteBars = (int) MetronomeSettings::muteBars.defaultValue;
+    float randomMutePercent = MetronomeSettings::randomMute.defaultValue;
+
+    /** Calls visit (declaration, field) for every setting but the pattern, with the
+        field as a reference of its own type; for this settings object, const or not. */
+    template <typename Self, typename Visit>
+    static void forEachValue (Self& s, Visit&& visit)
+    {
+        visit (MetronomeSettings::softSubdivisions, s.softSubdivisions);
+        visit (MetronomeSettings::countIn, s.countInBars);
+        visit (MetronomeSettings::trainer, s.trainerOn);
+        visit (MetronomeSettings::trainerTarget, s.trainerTargetBpm);
+        visit (MetronomeSettings::trainerStep, s.trainerStepBpm);
+        visit (MetronomeSettings::trainerBars, s.trainerEveryBars);
+        visit (MetronomeSettings::gap, s.gap);
+        visit (MetronomeSettings::playBars, s.playBars);
+        visit (MetronomeSettings::muteBars, s.muteBars);
+        visit (MetronomeSettings::randomMute, s.randomMutePercent);
+    }
 
     /** Whether START begins again from the top rather than resuming. */
     bool restartsOnStart() const noexcept   { return countInBars > 0 || trainerOn || gap != Gap::off; }
@@ -54,14 +71,14 @@ struct PracticeSettings
     bool operator== (const PracticeSettings&) const noexcept;
     bool operator!= (const PracticeSettings& other) const noexcept  { return ! operator== (other); }
 
-    static std::array<BeatLevel, MeterTables::maxBeatsPerBar> makeDefaultPattern (bool accentOn) noexcept;
+    static std::array<BeatLevel, MetronomeSettings::maxBeatsPerBar> makeDefaultPattern (bool accentOn) noexcept;
 
     //==============================================================================
     /** The pattern as text, one symbol a beat: X accent, x normal, o soft, . silent. */
-    static juce::String patternToText (const std::array<BeatLevel, MeterTables::maxBeatsPerBar>&, int numBeats);
+    static juce::String patternToText (const std::array<BeatLevel, MetronomeSettings::maxBeatsPerBar>&, int numBeats);
 
-    /** The levels written in text of 1 to 64 pattern symbols; nothing for any other text. */
-    static std::optional<std::array<BeatLevel, MeterTables::maxBeatsPerBar>> patternFromText (const juce::String& text);
+    /** The levels written in text of 1 to 16 pattern symbols; nothing for any other text. */
+    static std::optional<std::array<BeatLevel, MetronomeSettings::maxBeatsPerBar>> patternFromText (const juce::String& text);
 
     //==============================================================================
     /** Adds to a preset the attributes that differ from the defaults, so that a

@@ -266,8 +266,20 @@ std::unique_ptr<juce::XmlElement> PresetFile::toXml (const juce::ValueTree& pres
 {
     auto xml = presets.createXml();
 
-    if (xml != nullptr)
-        formatNumbers (*xml, presets);
+    if (xml == nullptr)
+        return xml;
+
+    formatNumbers (*xml, presets);
+
+    // A list that holds songs says which format it is in, so that a reader can tell, and
+    // one that no longer does is written as before them; a version a newer Tocksley wrote
+    // stays as it was read.
+    const auto holdsSongs = presets.getChildWithName ("songs").getNumChildren() > 0;
+
+    if (holdsSongs && ! xml->hasAttribute (versionAttribute))
+        xml->setAttribute (versionAttribute, songsVersion);
+    else if (! holdsSongs && xml->getStringAttribute (versionAttribute) == juce::String (songsVersion))
+        xml->removeAttribute (versionAttribute);
 
     return xml;
 }

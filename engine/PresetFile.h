@@ -12,7 +12,9 @@
     leaves either the old file or the new one, never half of one.
 
     Numbers held as doubles are written with up to 20 significant digits, the
-    rest of the layout is the framework's XML writer with its defaults.
+    rest of the layout is the framework's XML writer with its defaults. Whatever
+    the file holds that this Tocksley does not know (elements and attributes a
+    newer one wrote) is read and written back as it was.
 */
 class PresetFile : private juce::ValueTree::Listener
 {
@@ -49,6 +51,10 @@ public:
 
     /** Where an unreadable file was moved, if one was. */
     const juce::File& getKeptAsideFile() const noexcept { return keptAside; }
+
+    /** The format a file states once it holds songs, which the first layout had not; a file without songs states none. */
+    static constexpr const char* versionAttribute = "version";
+    static constexpr int songsVersion = 2;
 
     static constexpr juce::int64 maxFileBytes = 16 * 1024 * 1024;
     static constexpr int maxNesting = 32;

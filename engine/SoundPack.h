@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MeterTables.h"
+#include "MetronomeSettings.h"
 #include "ResampledAudioFormatReaderSource.h"
 
 /**
@@ -25,5 +25,5 @@ struct SoundPack
     const void* clickData;
     size_t clickSize;
 
-    static constexpr int numPacks = MeterTables::numSoundPacks;
+    static constexpr int numPacks = (int) MetronomeSettings::sound.maximum + 1;
 };

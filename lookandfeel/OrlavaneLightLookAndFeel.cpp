@@ -291,9 +291,13 @@ void OrlavaneLightLookAndFeel::fillOutlinedRectangle (juce::Graphics& g, juce::C
 }
 
 //==============================================================================
-int OrlavaneLightLookAndFeel::getTabButtonBestWidth (juce::TabBarButton&, int)
+int OrlavaneLightLookAndFeel::getTabButtonBestWidth (juce::TabBarButton& button, int)
 {
-    return 120;
+    // 120 pixels, narrowed where more tabs than that allows share the bar, so that every one stays in view.
+    const auto& bar = button.getTabbedButtonBar();
+    const auto numTabs = juce::jmax (1, bar.getNumTabs());
+    const auto share = (bar.getWidth() - (numTabs - 1)) / numTabs;
+    return share > 0 ? juce::jmin (120, share) : 120;
 }
 
 juce::Colour OrlavaneLightLookAndFeel::tabBaseColour (juce::TabBarButton& button)

@@ -10,6 +10,16 @@ void BarBeatDisplay::setPosition (int newBar, int newBeat)
     }
 }
 
+void BarBeatDisplay::setSongText (const juce::String& where, const juce::String& next)
+{
+    if (where != songWhere || next != songNext)
+    {
+        songWhere = where;
+        songNext = next;
+        repaint();
+    }
+}
+
 juce::String BarBeatDisplay::getBarText() const
 {
     return juce::String (bar);
@@ -31,8 +41,10 @@ void BarBeatDisplay::paint (juce::Graphics& g)
 
     g.setFont (caption);
     g.setColour (juce::Colours::azure);
-    g.drawText (countingIn ? TRANS ("COUNT-IN") : TRANS ("BAR"), barArea.removeFromTop (18), juce::Justification::centredLeft, false);
-    g.drawText (TRANS ("BEAT"), beatArea.removeFromTop (18), juce::Justification::centredLeft, false);
+    const auto inSong = songWhere.isNotEmpty() && ! countingIn;
+    g.drawFittedText (inSong ? songWhere : countingIn ? TRANS ("COUNT-IN") : TRANS ("BAR"), barArea.removeFromTop (18),
+                      juce::Justification::centredLeft, 1, 0.7f);
+    g.drawFittedText (inSong ? songNext : TRANS ("BEAT"), beatArea.removeFromTop (18), juce::Justification::centredLeft, 1, 0.7f);
 
     g.setFont (number);
     g.setColour (countingIn ? juce::Colours::orange : juce::Colours::yellow);

@@ -2,25 +2,30 @@
 
 #include "app/AboutPanel.h"
 #include "DisplayRefresh.h"
+#include "engine/MetronomeController.h"
 
 #include <functional>
 #include <optional>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class MetronomeProcessor;
+class TempoSection;
+class MeterSection;
+class SoundSection;
+class PresetSection;
+class TransportSection;
 
 /**
-    The metronome's control panel, the content of the first tab: 26 controls in
-    four framed sections (tempo, time signature, sound, presets), the beat number
-    and START at the bottom, ABOUT at the top right, and the about overlay above
-    them all, hidden until ABOUT shows it. A fixed-size form, 432 x 680.
+    The metronome's control panel, the content of the first tab: four framed
+    sections (tempo, time signature, sound, presets), the beat number and START
+    at the bottom, ABOUT at the top right, and the about overlay above them all,
+    hidden until ABOUT shows it. A fixed-size form, 432 x 680; every control
+    carries its name as its component ID.
+
+    The panel decides nothing: the tempo goes through the controller, every
+    other control sets the engine, and what the engine then plays is shown.
 */
-class MetronomeComponent : public juce::Component,
-                           public juce::Slider::Listener,
-                           public juce::Button::Listener,
-                           public juce::Label::Listener,
-                           public juce::ComboBox::Listener
+class MetronomeComponent : public juce::Component
 {
 public:
     explicit MetronomeComponent (MetronomeProcessor& processor);
@@ -29,19 +34,15 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Shows the beat playing and adopts LISTEN's tempo: every 50 ms, with the
-        window's display refresh while the panel is on one. */
+    /** Lets the controller adopt LISTEN's tempo and follow LINK, then shows the
+        beat playing and the engine's switches: every 50 ms, with the window's
+        display refresh while the panel is on one. */
     void timerCallback();
-    void sliderValueChanged (juce::Slider*) override;
-    void buttonClicked (juce::Button*) override;
-    void labelTextChanged (juce::Label*) override;
-    void editorShown (juce::Label*, juce::TextEditor&) override;
-    void comboBoxChanged (juce::ComboBox*) override;
 
-    /** The one path of every tempo, from any control or source: clamps it to
-        20..400 (anything that is not a finite number counts as 20), shows it on
-        the bar slider, the stepper, the BPM number and the marking selector, and
-        sends it to the engine. */
+    /** The one path of every tempo, from any control or source: the controller
+        clamps it to 20..400 (anything that is not a finite number counts as 20),
+        and the bar slider, the stepper, the BPM number and the marking selector
+        show what the engine then plays. */
     void applyBpm (float bpm);
 
     /** Shows a tempo on the bar slider, the stepper, the BPM number and the marking selector. */
@@ -63,64 +64,35 @@ public:
     //==============================================================================
     /** The panel's actions as its buttons do them, for the keyboard and the other pages:
         each presses its button, so that button, key and page can never disagree. */
-    void pressStart()           { press (*startButton); }
-    void pressMute()            { press (*muteButton); }
-    void pressAccent()          { press (*accentButton); }
-    void pressListen()          { press (*listenButton); }
-    void pressLink()            { press (*linkButton); }
-    void pressTap()             { buttonClicked (tapButton.get()); }
+    void pressStart();
+    void pressMute();
+    void pressAccent();
+    void pressListen();
+    void pressLink();
+    void pressTap();
 
     /** Moves the tempo by the given number of BPM, within 20..400. */
     void nudgeTempo (float deltaBpm);
 
     AboutPanel& getAboutPanel() noexcept    { return *aboutPanel; }
+    MetronomeController& getController() noexcept   { return controller; }
 
 private:
     void press (juce::Button&);
     void showSwitchesOfEngine();
-    void followLink();
     void updateRefreshOffWindow();
-    void addPreset();
-    void deleteSelectedPreset();
-    void noticeUnsavedPresets();
-    void noticeKeptAsidePresets();
 
     MetronomeProcessor* processor;
-    std::function<std::optional<juce::String>()> askPresetName;
-    bool unsavedPresetsNoticed = false;
+    MetronomeController controller;
 
-    std::unique_ptr<juce::GroupComponent> timeSignatureGroup;
-    std::unique_ptr<juce::GroupComponent> bpmGroup;
-    std::unique_ptr<juce::Slider> bpmSlider;
-    std::unique_ptr<juce::Slider> bpmStepper;
-    std::unique_ptr<juce::TextButton> tapButton;
-    std::unique_ptr<juce::ToggleButton> accentButton;
-    std::unique_ptr<juce::Label> bpmLabel;
-    std::unique_ptr<juce::Label> slashLabel;
-    std::unique_ptr<juce::GroupComponent> soundGroup;
-    std::unique_ptr<juce::Label> beatLabel;
-    std::unique_ptr<juce::ToggleButton> startButton;
-    std::unique_ptr<juce::ComboBox> beatsPerBarCombo;
-    std::unique_ptr<juce::ComboBox> beatValueCombo;
-    std::unique_ptr<juce::GroupComponent> presetGroup;
-    std::unique_ptr<juce::Slider> volumeSlider;
-    std::unique_ptr<juce::ComboBox> soundCombo;
-    std::unique_ptr<juce::Label> soundPackLabel;
-    std::unique_ptr<juce::ComboBox> presetCombo;
-    std::unique_ptr<juce::ComboBox> subdivisionCombo;
-    std::unique_ptr<juce::Label> subdivisionLabel;
-    std::unique_ptr<juce::ToggleButton> listenButton;
-    std::unique_ptr<juce::ToggleButton> syncButton;
-    std::unique_ptr<juce::ToggleButton> linkButton;
-    std::unique_ptr<juce::Label> linkPeersLabel;
-    std::unique_ptr<juce::ComboBox> tempoMarkingCombo;
-    std::unique_ptr<juce::ToggleButton> muteButton;
+    std::unique_ptr<TempoSection> tempo;
+    std::unique_ptr<MeterSection> meter;
+    std::unique_ptr<SoundSection> sound;
+    std::unique_ptr<PresetSection> presets;
+    std::unique_ptr<TransportSection> transport;
     std::unique_ptr<juce::TextButton> aboutButton;
-    std::unique_ptr<juce::TextButton> addPresetButton;
-    std::unique_ptr<juce::TextButton> deletePresetButton;
     std::unique_ptr<AboutPanel> aboutPanel;
     std::unique_ptr<DisplayRefresh> refresher;
-    std::unique_ptr<juce::Label> presetFileNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MetronomeComponent)
 };

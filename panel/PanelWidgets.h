@@ -1,11 +1,42 @@
 #pragma once
 
+#include "engine/Setting.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The controls of the window's pages, made alike: framed sections, labels,
-    selectors and buttons in the panel's colours and fonts. */
+    selectors and buttons in the panel's colours and fonts. Each control carries
+    its name as its component ID, by which tests and other code find it. */
 namespace PanelWidgets
 {
+    /** The panel's background, behind every page. */
+    inline const juce::Colour background { 0xff102030 };
+
+    /** The control, known from now on by the given ID. */
+    template <typename ComponentType>
+    std::unique_ptr<ComponentType> withId (std::unique_ptr<ComponentType> component, const juce::String& id)
+    {
+        component->setComponentID (id);
+        return component;
+    }
+
+    /** The control with that ID below the component, at any depth; none if there is none. */
+    template <typename ComponentType = juce::Component>
+    ComponentType* findById (juce::Component& parent, const juce::String& id)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID() == id)
+                if (auto* found = dynamic_cast<ComponentType*> (child))
+                    return found;
+
+            if (auto* found = findById<ComponentType> (*child, id))
+                return found;
+        }
+
+        return nullptr;
+    }
+
     template <typename ComponentType, typename... Args>
     std::unique_ptr<ComponentType> addVisible (juce::Component& parent, Args&&... args)
     {
@@ -34,6 +65,15 @@ namespace PanelWidgets
         return label;
     }
 
+    /** A choice setting's labels, as the window shows them. */
+    inline juce::StringArray choicesOf (const Setting& setting)
+    {
+        juce::StringArray items;
+        for (int i = 0; i < setting.getNumChoices(); ++i)
+            items.add (TRANS (setting.getLabel (i)));
+        return items;
+    }
+
     inline std::unique_ptr<juce::ComboBox> makeCombo (juce::Component& parent, juce::Justification justification,
                                                       const juce::StringArray& items)
     {
@@ -47,6 +87,38 @@ namespace PanelWidgets
             combo->addItem (items[i], i + 1);
 
         return combo;
+    }
+
+    inline std::unique_ptr<juce::Slider> makeSlider (juce::Component& parent, double minimum, double maximum, double interval,
+                                                     juce::Slider::SliderStyle style)
+    {
+        auto slider = addVisible<juce::Slider> (parent, "new slider");
+        slider->setRange (minimum, maximum, interval);
+        slider->setSliderStyle (style);
+        slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 80, 20);
+        return slider;
+    }
+
+    /** The orange thumb and outline of the panel's long bars. */
+    inline void colourBar (juce::Slider& slider)
+    {
+        slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffd2691e));
+        slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xfff7931d));
+    }
+
+    /** What is typed into a label reads in the label's own light text, not in black on the navy panel. */
+    inline void typeInLabelsOwnColour (juce::Label& label)
+    {
+        label.onEditorShow = [&label]
+        {
+            if (auto* editor = label.getCurrentTextEditor())
+            {
+                const auto lightText = label.findColour (juce::Label::textColourId);
+                editor->setColour (juce::TextEditor::textColourId, lightText);
+                editor->setColour (juce::CaretComponent::caretColourId, lightText);
+                editor->applyColourToAllText (lightText);
+            }
+        };
     }
 
     template <typename ButtonType>

@@ -1,5 +1,6 @@
 #include "PracticePage.h"
 #include "PanelWidgets.h"
+#include "SongPositionText.h"
 
 using namespace PanelWidgets;
 using SoundRole = MetronomeProcessor::SoundRole;
@@ -18,13 +19,12 @@ namespace
         return label;
     }
 
-    /** A number with - and + beside it, typed into or stepped. */
-    std::unique_ptr<juce::Slider> makeStepper (juce::Component& parent, double minimum, double maximum, double interval,
-                                               const juce::String& tooltip)
+    /** A setting's number with - and + beside it, typed into or stepped. */
+    std::unique_ptr<juce::Slider> makeStepper (juce::Component& parent, const Setting& setting, const juce::String& tooltip)
     {
         auto slider = addVisible<juce::Slider> (parent, "new slider");
         slider->setSliderStyle (juce::Slider::IncDecButtons);
-        slider->setRange (minimum, maximum, interval);
+        slider->setRange (setting.minimum, setting.maximum, setting.step);
         slider->setIncDecButtonsMode (juce::Slider::incDecButtonsNotDraggable);
         slider->setTextBoxStyle (juce::Slider::TextBoxLeft, false, 34, 20);
         slider->setTooltip (tooltip);
@@ -66,8 +66,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
         change ([on] (PracticeSettings& s) { s.softSubdivisions = on; });
     };
 
-    countInCombo = makeCombo (*this, juce::Justification::centredLeft,
-                              { TRANS ("None"), TRANS ("1 bar"), TRANS ("2 bars"), TRANS ("3 bars"), TRANS ("4 bars") });
+    countInCombo = makeCombo (*this, juce::Justification::centredLeft, choicesOf (MetronomeSettings::countIn));
     countInCombo->setTooltip (TRANS ("Bars counted in before the first bar at every START."));
     countInCombo->onChange = [this]
     {
@@ -84,7 +83,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     trainerTargetCaption = makeCaption (*this, TRANS ("Target BPM"));
-    trainerTargetSlider = makeStepper (*this, MeterTables::minBpm, MeterTables::maxBpm, 1.0, TRANS ("The tempo the trainer ends at."));
+    trainerTargetSlider = makeStepper (*this, MetronomeSettings::trainerTarget, TRANS ("The tempo the trainer ends at."));
     trainerTargetSlider->onValueChange = [this]
     {
         const auto bpm = (float) trainerTargetSlider->getValue();
@@ -92,7 +91,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     trainerStepCaption = makeCaption (*this, TRANS ("Step BPM"));
-    trainerStepSlider = makeStepper (*this, 1.0, 100.0, 1.0, TRANS ("How far the tempo moves at each step."));
+    trainerStepSlider = makeStepper (*this, MetronomeSettings::trainerStep, TRANS ("How far the tempo moves at each step."));
     trainerStepSlider->onValueChange = [this]
     {
         const auto bpm = (float) trainerStepSlider->getValue();
@@ -100,7 +99,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     trainerEveryCaption = makeCaption (*this, TRANS ("Bars a step"));
-    trainerEverySlider = makeStepper (*this, 1.0, 64.0, 1.0, TRANS ("How many bars each tempo plays."));
+    trainerEverySlider = makeStepper (*this, MetronomeSettings::trainerBars, TRANS ("How many bars each tempo plays."));
     trainerEverySlider->onValueChange = [this]
     {
         const auto bars = (int) trainerEverySlider->getValue();
@@ -110,7 +109,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     trainerNowLabel = makeCaption (*this, {});
     trainerNowLabel->setTooltip (TRANS ("The tempo the trainer plays now."));
 
-    gapCombo = makeCombo (*this, juce::Justification::centredLeft, { TRANS ("Off"), TRANS ("Play / mute"), TRANS ("Random mute") });
+    gapCombo = makeCombo (*this, juce::Justification::centredLeft, choicesOf (MetronomeSettings::gap));
     gapCombo->setTooltip (TRANS ("Bars without clicks, to check your own time."));
     gapCombo->onChange = [this]
     {
@@ -119,7 +118,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     playBarsCaption = makeCaption (*this, TRANS ("Play"));
-    playBarsSlider = makeStepper (*this, 1.0, PracticeSettings::maxGapBars, 1.0, TRANS ("Bars played before each gap."));
+    playBarsSlider = makeStepper (*this, MetronomeSettings::playBars, TRANS ("Bars played before each gap."));
     playBarsSlider->onValueChange = [this]
     {
         const auto bars = (int) playBarsSlider->getValue();
@@ -127,7 +126,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     muteBarsCaption = makeCaption (*this, TRANS ("Mute"));
-    muteBarsSlider = makeStepper (*this, 1.0, PracticeSettings::maxGapBars, 1.0, TRANS ("Bars muted in each gap."));
+    muteBarsSlider = makeStepper (*this, MetronomeSettings::muteBars, TRANS ("Bars muted in each gap."));
     muteBarsSlider->onValueChange = [this]
     {
         const auto bars = (int) muteBarsSlider->getValue();
@@ -135,7 +134,7 @@ PracticePage::PracticePage (MetronomeProcessor& p, std::function<void()> startSw
     };
 
     randomMuteCaption = makeCaption (*this, TRANS ("Mute %"));
-    randomMuteSlider = makeStepper (*this, 0.0, 100.0, 1.0, TRANS ("The share of bars muted, drawn at random."));
+    randomMuteSlider = makeStepper (*this, MetronomeSettings::randomMute, TRANS ("The share of bars muted, drawn at random."));
     randomMuteSlider->onValueChange = [this]
     {
         const auto percent = (float) randomMuteSlider->getValue();
@@ -247,7 +246,12 @@ void PracticePage::showPosition()
     const auto beat = processor.getCurrentBeat();
 
     startButton->setToggleState (running, juce::dontSendNotification);
-    display->setPosition (processor.getCurrentBar(), beat);
+
+    // In a song the bar is the song's; the captions say where in it, and what comes next.
+    const auto song = processor.getSongPosition();
+    const auto& set = processor.getSetlist();
+    display->setPosition (song.song >= 0 && ! processor.isCountingIn() ? song.barInSong + 1 : processor.getCurrentBar(), beat);
+    display->setSongText (SongPositionText::where (set, song), SongPositionText::next (set, song));
 
     for (int i = 0; i < beatsInView; ++i)
         beatButtons[(size_t) i]->setLit (running && ! processor.isCountingIn() && beat == i + 1);

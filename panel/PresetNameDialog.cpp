@@ -32,9 +32,10 @@ namespace
     class NameWindow : public juce::AlertWindow
     {
     public:
-        NameWindow() : juce::AlertWindow (TRANS ("Preset Name"), {}, juce::MessageBoxIconType::QuestionIcon, nullptr)
+        NameWindow (const juce::String& title, const juce::String& initialName)
+            : juce::AlertWindow (title, {}, juce::MessageBoxIconType::QuestionIcon, nullptr)
         {
-            addTextEditor ("name", {}, {}, false);
+            addTextEditor ("name", initialName, {}, false);
             addButton (TRANS ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
             addButton (TRANS ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
             setAlwaysOnTop (true);
@@ -58,9 +59,9 @@ namespace
     };
 }
 
-std::optional<juce::String> PresetNameDialog::ask()
+std::optional<juce::String> PresetNameDialog::ask (const juce::String& title, const juce::String& initialName)
 {
-    NameWindow dialog;
+    NameWindow dialog (title, initialName);
     FocusOnceShown focus (dialog.getTextEditor ("name"));
     const auto result = dialog.runModalLoop();
     return nameFromResult (result, dialog.getTextEditorContents ("name"));

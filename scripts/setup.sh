@@ -5,14 +5,14 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config ccache
-    juce-modules-source libaubio-dev
+    juce-modules-source libaubio-dev libfftw3-dev
     libgtest-dev libbenchmark-dev
     libasound2-dev libjack-jackd2-dev libcurl4-gnutls-dev libfreetype-dev
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     fonts-crosextra-carlito fonts-dejavu-core
     xvfb xauth x11-utils imagemagick xdotool openbox wmctrl
-    jackd2 jack-capture klick
+    jackd2 jack-capture klick python3-jack-client python3-numpy
     ableton-link-dev libasio-dev ableton-link-utils iproute2
     debootstrap appstream dpkg-dev file desktop-file-utils
     clang libclang-rt-14-dev

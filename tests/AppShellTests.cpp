@@ -5,7 +5,7 @@
 
 // The main component built headlessly: no display and, here, no audio device.
 
-TEST (AppShell, MainComponentShowsItsThreeTabsAtItsFixedSize)
+TEST (AppShell, MainComponentShowsItsTabsAtItsFixedSize)
 {
     MainComponent main;
 
@@ -15,8 +15,17 @@ TEST (AppShell, MainComponentShowsItsThreeTabsAtItsFixedSize)
     auto& tabs = main.getTabs();
     EXPECT_EQ (tabs.getBounds(), juce::Rectangle<int> (0, 0, 432, 710));
     EXPECT_EQ (tabs.getTabBarDepth(), 30);
-    ASSERT_EQ (tabs.getNumTabs(), 3);
-    EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "Tocksley", "Audio Setup", "Practice" }));
+    ASSERT_EQ (tabs.getNumTabs(), 5);
+    EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "Tocksley", "Audio Setup", "Practice", "Songs", "Timing" }));
+
+    // Every tab's button is in view on the window's width.
+    for (int i = 0; i < tabs.getNumTabs(); ++i)
+    {
+        auto* button = tabs.getTabbedButtonBar().getTabButton (i);
+        ASSERT_NE (button, nullptr);
+        EXPECT_TRUE (button->isVisible()) << tabs.getTabNames()[i];
+        EXPECT_LE (button->getRight(), 432) << tabs.getTabNames()[i];
+    }
     EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
     EXPECT_EQ (tabs.getTabBackgroundColour (0), juce::Colours::black);
 

@@ -1,6 +1,7 @@
 #include "RandomPractice.h"
 #include "ToneFile.h"
 #include "engine/MetronomeProcessor.h"
+#include "engine/TimingAnalysis.h"
 
 #include <ableton/Link.hpp>
 #include <gtest/gtest.h>
@@ -8,7 +9,8 @@
 
 // The message thread changes tempo, bar, subdivision, sound pack and every
 // practice setting hundreds of times, sets and clears own click sounds, and
-// starts and stops, switches SYNC and changes the device's latency, while another thread runs the audio callback the way the player does:
+// starts and stops, switches SYNC and TIMING (reading what TIMING hears as the window
+// does) and changes the device's latency, while another thread runs the audio callback the way the player does:
 // under the processor's callback lock. Built with ThreadSanitizer, any data race
 // between the two fails the run.
 
@@ -89,9 +91,16 @@ TEST (AudioThreadStress, ParameterChangesWhileTheCallbackRuns)
 
     juce::Random random (7);
     int beatsShown = 0;
+    TimingAnalysis timing;
+    timing.start (48000.0, 0.0);
+    int ticksHeard = 0;
 
     for (int i = 0; i < 600; ++i)
     {
+        engine.setTimingOn (random.nextInt (4) != 0);
+        engine.getTimingListener().read ([&] (const GridTick& tick) { timing.addTick (tick); ++ticksHeard; },
+                                         [&] (const HeardOnset& onset) { timing.addOnset (onset); });
+
         // Now a tempo of its own, now the one LISTEN hears, as the panel adopts it.
         const auto detected = (float) engine.getDetectedBpm();
         engine.setParameter (MetronomeProcessor::bpmParameter, TempoDetector::isAdoptableEstimate (detected) && random.nextBool()
@@ -142,6 +151,7 @@ TEST (AudioThreadStress, ParameterChangesWhileTheCallbackRuns)
 
     EXPECT_GT (player.getBlocks(), 100);
     EXPECT_GT (beatsShown, 0);
+    EXPECT_GT (ticksHeard, 0);
     EXPECT_TRUE (player.outputStayedFinite());
 }
 

@@ -74,6 +74,46 @@ namespace ClickMatching
         return clicks;
     }
 
+    /** A click heard at whatever gain it plays: a section's volume, a soft beat. */
+    struct ScaledClick
+    {
+        int64_t position;
+        bool accent;
+        float gain;
+    };
+
+    /** Where each of the pack's two samples starts, scaled by any gain: the first
+        samples of one of them, each times the same factor. */
+    inline std::vector<ScaledClick> findScaled (const std::vector<float>& output, const Samples& samples)
+    {
+        const std::vector<float>* candidates[] = { &samples.accent, &samples.click };
+        std::vector<ScaledClick> clicks;
+
+        for (size_t p = 0; p + 32 < output.size(); ++p)
+        {
+            if (output[p] == 0.0f)
+                continue;
+
+            for (int kind = 0; kind < 2; ++kind)
+            {
+                const auto& sample = *candidates[kind];
+                const auto gain = sample[0] != 0.0f ? output[p] / sample[0] : 0.0f;
+                bool matches = gain > 0.0f;
+
+                for (size_t j = 1; j < 32 && matches; ++j)
+                    matches = std::abs (output[p + j] - sample[j] * gain) <= 1.0e-6f * std::abs (sample[j]) + 1.0e-9f;
+
+                if (matches)
+                {
+                    clicks.push_back ({ (int64_t) p, kind == 0, gain });
+                    break;
+                }
+            }
+        }
+
+        return clicks;
+    }
+
     inline std::vector<int64_t> positions (const std::vector<Click>& clicks)
     {
         std::vector<int64_t> result;

@@ -125,7 +125,7 @@ TEST (EngineParameters, ValuesThePanelNeverSendsAreClamped)
     EXPECT_EQ (beatsAfter (0.0f), 1);
     EXPECT_EQ (beatsAfter (-5.0f), 1);
     EXPECT_EQ (beatsAfter (notANumber), 1);
-    EXPECT_EQ (beatsAfter (3.0e38f), 64);
+    EXPECT_EQ (beatsAfter (3.0e38f), 16);   // the most a bar holds, in the engine as in the CLI and in songs
 
     const auto beatValueAfter = [&] (float value) { engine.setParameter (2, value); return engine.getBeatValue(); };
     EXPECT_EQ (beatValueAfter (7.0f), 8);

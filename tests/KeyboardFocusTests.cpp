@@ -2,6 +2,7 @@
 #include "engine/MetronomeProcessor.h"
 #include "panel/MetronomeComponent.h"
 #include "panel/PracticePage.h"
+#include "PanelControls.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,9 @@ namespace
         juce::DocumentWindow window { "Tocksley", juce::Colours::black, 0, true };
     };
 
-    juce::Component* findByText (juce::Component& parent, const juce::String& text)
+    juce::Component* findById (juce::Component& parent, const juce::String& id)
     {
-        for (auto* child : parent.getChildren())
-            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == text)
-                return button;
-        return nullptr;
+        return &PanelControls::find (parent, id);
     }
 }
 
@@ -61,7 +59,7 @@ TEST (KeyboardFocus, TabMovesThroughThePanelInReadingOrder)
         visited.push_back (c);
 
     ASSERT_FALSE (visited.empty());
-    EXPECT_EQ (visited.front(), findByText (panel, "ABOUT"));
+    EXPECT_EQ (visited.front(), findById (panel, "aboutButton"));
 
     // Rows from the top, each from the left (a row's tops within a few pixels of each other).
     for (size_t i = 1; i < visited.size(); ++i)
@@ -73,8 +71,9 @@ TEST (KeyboardFocus, TabMovesThroughThePanelInReadingOrder)
             << i << ": " << previous.toString() << " then " << current.toString();
     }
 
-    for (const auto* text : { "TAP", "LISTEN", "ACCENT", "MUTE", "+", "-", "START" })
-        EXPECT_NE (std::find (visited.begin(), visited.end(), findByText (panel, text)), visited.end()) << text;
+    for (const auto* id : { "tapButton", "listenButton", "accentButton", "muteButton", "addPresetButton", "deletePresetButton",
+                            "startButton" })
+        EXPECT_NE (std::find (visited.begin(), visited.end(), findById (panel, id)), visited.end()) << id;
 
     // The bars are reached too, so that the volume can be set from the keyboard.
     const auto sliders = std::count_if (visited.begin(), visited.end(), [] (auto* c) { return dynamic_cast<juce::Slider*> (c) != nullptr; });
@@ -92,11 +91,7 @@ TEST (KeyboardFocus, TextBeingTypedKeepsItsKeysAndTheOtherKeysReachTheCommands)
     EXPECT_TRUE (engine.isRunning());
 
     // The BPM number open for typing: letters, Space and the arrows are the editor's.
-    juce::Label* bpmNumber = nullptr;
-    for (auto* child : panel.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getTooltip() == "Double-click to set BPM.")
-            bpmNumber = label;
-    ASSERT_NE (bpmNumber, nullptr);
+    auto* bpmNumber = &PanelControls::find<juce::Label> (panel, "bpmLabel");
     bpmNumber->showEditor();
     dispatchMessages();
     ASSERT_NE (bpmNumber->getCurrentTextEditor(), nullptr);
@@ -115,11 +110,7 @@ TEST (KeyboardFocus, TextBeingTypedKeepsItsKeysAndTheOtherKeysReachTheCommands)
     bpmNumber->hideEditor (true);
 
     // A focused selector keeps its arrows; Shift+Up is still the tempo's.
-    juce::Slider* volume = nullptr;
-    for (auto* child : panel.getChildren())
-        if (auto* slider = dynamic_cast<juce::Slider*> (child); slider != nullptr && slider->getTooltip() == "Adjust Output Volume.")
-            volume = slider;
-    ASSERT_NE (volume, nullptr);
+    auto* volume = &PanelControls::find<juce::Slider> (panel, "volumeSlider");
     volume->setValue (0.5, juce::sendNotificationSync);
     // On a busy machine the window system's focus events come late: wait for them.
     for (int i = 0; i < 40 && ! volume->hasKeyboardFocus (false); ++i)

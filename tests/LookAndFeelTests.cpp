@@ -1,5 +1,8 @@
 #include "lookandfeel/OrlavaneLightLookAndFeel.h"
+#include "app/MetronomeAudioProcessor.h"
 #include "app/MetronomeProcessorEditor.h"
+#include "panel/MetronomeComponent.h"
+#include "PanelControls.h"
 #include "engine/MetronomeProcessor.h"
 
 #include <gtest/gtest.h>
@@ -680,26 +683,35 @@ TEST_F (LookAndFeelTest, DisabledGroupsAndTinyGroupsDrawSafely)
 //==============================================================================
 TEST (LookAndFeelInstallation, TheEditorMakesItTheDefaultAndEveryTextOfThePanelIsLegible)
 {
-    MetronomeProcessor engine { juce::File() };
+    MetronomeAudioProcessor processor { juce::File() };
 
     {
-        MetronomeProcessorEditor editor (engine);
+        MetronomeProcessorEditor editor (processor);
         auto* installed = dynamic_cast<OrlavaneLightLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
         ASSERT_NE (installed, nullptr);
         EXPECT_EQ (&editor.getLookAndFeel(), installed);
 
         // Any blank face shows up as a text control that draws nothing over its own background.
-        auto* panel = editor.getChildComponent (0);
-        ASSERT_NE (panel, nullptr);
+        auto* panel = &editor.getPanel();
 
         const auto snapshot = panel->createComponentSnapshot (panel->getLocalBounds());
         int checked = 0;
 
-        for (auto* child : panel->getChildren())
+        // Every control the panel shows, in whichever section it sits.
+        std::vector<juce::Component*> controls;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
         {
-            if (! child->isVisible())
-                continue;
+            for (auto* child : parent.getChildren())
+                if (child->isVisible() && dynamic_cast<AboutPanel*> (child) == nullptr)
+                {
+                    controls.push_back (child);
+                    collect (*child);
+                }
+        };
+        collect (*panel);
 
+        for (auto* child : controls)
+        {
             juce::String text;
 
             if (auto* label = dynamic_cast<juce::Label*> (child))          text = label->getText();
@@ -710,8 +722,9 @@ TEST (LookAndFeelInstallation, TheEditorMakesItTheDefaultAndEveryTextOfThePanelI
                 continue;
 
             // Light ink: text is white, cyan, yellow or the like on dark faces.
-            const auto ink = countPixels (snapshot, child->getBounds(), [] (juce::Colour c) { return c.getBrightness() > 0.85f && c.getSaturation() < 0.6f; })
-                           + countPixels (snapshot, child->getBounds(), [] (juce::Colour c) { return isCyanInk (c) || (c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 80); });
+            const auto area = PanelControls::boundsIn (*panel, *child);
+            const auto ink = countPixels (snapshot, area, [] (juce::Colour c) { return c.getBrightness() > 0.85f && c.getSaturation() < 0.6f; })
+                           + countPixels (snapshot, area, [] (juce::Colour c) { return isCyanInk (c) || (c.getRed() > 200 && c.getGreen() > 200 && c.getBlue() < 80); });
             EXPECT_GE (ink, 6) << child->getName() << " \"" << text << "\" shows no text";
             ++checked;
         }
@@ -726,15 +739,13 @@ TEST (LookAndFeelInstallation, TheEditorMakesItTheDefaultAndEveryTextOfThePanelI
 TEST (LookAndFeelInstallation, TextTypedIntoThePanelIsDrawnInItsLightText)
 {
     // The BPM number and the slash between the time-signature boxes, being edited.
-    MetronomeProcessor engine { juce::File() };
-    MetronomeProcessorEditor editor (engine);
-    auto* panel = editor.getChildComponent (0);
-    ASSERT_NE (panel, nullptr);
+    MetronomeAudioProcessor processor { juce::File() };
+    MetronomeProcessorEditor editor (processor);
+    auto* panel = &editor.getPanel();
 
-    for (const int index : { 6, 7 })
+    for (const auto* index : { "bpmLabel", "slashLabel" })
     {
-        auto* label = dynamic_cast<juce::Label*> (panel->getChildComponent (index));
-        ASSERT_NE (label, nullptr);
+        auto* label = &PanelControls::find<juce::Label> (*panel, index);
         label->showEditor();
         auto* typing = label->getCurrentTextEditor();
         ASSERT_NE (typing, nullptr) << index;

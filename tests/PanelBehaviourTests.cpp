@@ -1,5 +1,6 @@
 #include "engine/MetronomeProcessor.h"
 #include "panel/MetronomeComponent.h"
+#include "PanelControls.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,12 @@
 
 namespace
 {
-    enum Child
-    {
-        bpmSlider = 2, bpmStepper = 3, tapButton = 4, accentButton = 5, bpmLabel = 6, beatLabel = 9, startButton = 10,
-        beatsPerBarCombo = 11, beatValueCombo = 12, volumeSlider = 14, soundCombo = 15, subdivisionCombo = 18,
-        listenButton = 20, tempoMarkingCombo = 21, muteButton = 22, aboutButton = 23, aboutPanel = 26
-    };
+    using Child = const char*;
+    constexpr Child bpmSlider = "bpmSlider", bpmStepper = "bpmStepper", tapButton = "tapButton", accentButton = "accentButton",
+                    bpmLabel = "bpmLabel", beatLabel = "beatLabel", startButton = "startButton", beatsPerBarCombo = "beatsPerBarCombo",
+                    beatValueCombo = "beatValueCombo", volumeSlider = "volumeSlider", soundCombo = "soundCombo",
+                    subdivisionCombo = "subdivisionCombo", listenButton = "listenButton", tempoMarkingCombo = "tempoMarkingCombo",
+                    muteButton = "muteButton", aboutButton = "aboutButton", aboutPanel = "aboutPanel";
 
     struct Panel
     {
@@ -20,7 +21,7 @@ namespace
         MetronomeComponent panel { engine };
 
         template <typename Type>
-        Type& get (Child index)     { return *dynamic_cast<Type*> (panel.getChildComponent (index)); }
+        Type& get (Child id)        { return PanelControls::find<Type> (panel, id); }
 
         juce::Slider& slider (Child c)         { return get<juce::Slider> (c); }
         juce::ComboBox& combo (Child c)        { return get<juce::ComboBox> (c); }
@@ -197,11 +198,11 @@ TEST (PanelBehaviour, ListenEstimatesAreTakenOnlyWithinTheirBounds)
 TEST (PanelBehaviour, AboutButtonShowsTheOverlay)
 {
     Panel p;
-    EXPECT_FALSE (p.panel.getChildComponent (aboutPanel)->isVisible());
-    p.panel.buttonClicked (&p.button (aboutButton));
-    EXPECT_TRUE (p.panel.getChildComponent (aboutPanel)->isVisible());
-    p.panel.buttonClicked (&p.button (aboutButton));
-    EXPECT_TRUE (p.panel.getChildComponent (aboutPanel)->isVisible());
+    EXPECT_FALSE (p.get<juce::Component> (aboutPanel).isVisible());
+    PanelControls::click (p.button (aboutButton));
+    EXPECT_TRUE (p.get<juce::Component> (aboutPanel).isVisible());
+    PanelControls::click (p.button (aboutButton));
+    EXPECT_TRUE (p.get<juce::Component> (aboutPanel).isVisible());
 }
 
 TEST (PanelBehaviour, TapsWithADrivenClock)
@@ -210,10 +211,10 @@ TEST (PanelBehaviour, TapsWithADrivenClock)
     juce::uint32 now = 100000;
     p.engine.setMillisecondCounter ([&now] { return now; });
 
-    p.panel.buttonClicked (&p.button (tapButton));
+    PanelControls::click (p.button (tapButton));
     EXPECT_EQ (p.label (bpmLabel).getText(), "120");
     now += 400;
-    p.panel.buttonClicked (&p.button (tapButton));
+    PanelControls::click (p.button (tapButton));
     EXPECT_EQ (p.engine.getBpm(), 150.0f);
     EXPECT_EQ (p.label (bpmLabel).getText(), "150");
     EXPECT_EQ (p.slider (bpmStepper).getValue(), 150.0);
@@ -222,11 +223,11 @@ TEST (PanelBehaviour, TapsWithADrivenClock)
 TEST (PanelBehaviour, SyncAndLinkSitOnTheTempoGroupOffAtStart)
 {
     Panel p;
-    auto& group = *p.panel.getChildComponent (1);
+    auto& group = p.get<juce::GroupComponent> ("bpmGroup");
     ASSERT_EQ (group.getNumChildComponents(), 3);
-    auto& sync = dynamic_cast<juce::ToggleButton&> (*group.getChildComponent (0));
-    auto& link = dynamic_cast<juce::ToggleButton&> (*group.getChildComponent (1));
-    auto& peers = dynamic_cast<juce::Label&> (*group.getChildComponent (2));
+    auto& sync = PanelControls::find<juce::ToggleButton> (group, "syncButton");
+    auto& link = PanelControls::find<juce::ToggleButton> (group, "linkButton");
+    auto& peers = PanelControls::find<juce::Label> (group, "linkPeersLabel");
 
     EXPECT_EQ (sync.getButtonText(), "SYNC");
     EXPECT_FALSE (sync.getToggleState());
@@ -237,16 +238,16 @@ TEST (PanelBehaviour, SyncAndLinkSitOnTheTempoGroupOffAtStart)
     EXPECT_FALSE (peers.isVisible());
 
     // Inside the group's frame, clear of each other, of the caption, LISTEN, TAP and the stepper below.
-    const auto inPanel = [&group] (juce::Component& c) { return c.getBoundsInParent() + group.getPosition(); };
-    const auto caption = juce::Rectangle<int> (group.getX(), group.getY(), 140, 20);
+    const auto inPanel = [&p] (juce::Component& c) { return PanelControls::boundsIn (p.panel, c); };
+    const auto caption = juce::Rectangle<int> (inPanel (group).getX(), inPanel (group).getY(), 140, 20);
 
     for (auto* c : std::initializer_list<juce::Component*> { &sync, &link, &peers })
     {
-        EXPECT_TRUE (group.getBounds().contains (inPanel (*c)));
+        EXPECT_TRUE (inPanel (group).contains (inPanel (*c)));
         EXPECT_FALSE (inPanel (*c).intersects (caption));
 
         for (const auto child : { listenButton, tapButton, bpmStepper, aboutButton })
-            EXPECT_FALSE (inPanel (*c).intersects (p.panel.getChildComponent (child)->getBounds())) << child;
+            EXPECT_FALSE (inPanel (*c).intersects (inPanel (p.get<juce::Component> (child)))) << child;
     }
 
     EXPECT_FALSE (sync.getBounds().intersects (link.getBounds()));

@@ -1,9 +1,10 @@
 #include "engine/MetronomeProcessor.h"
 #include "panel/MetronomeComponent.h"
+#include "PanelControls.h"
 
 #include <gtest/gtest.h>
 
-// The control panel as a form: its children in creation order, at their rectangles.
+// The control panel as a form: its 26 controls and the about overlay at their rectangles.
 
 namespace
 {
@@ -13,23 +14,33 @@ namespace
         MetronomeComponent panel { engine };
     };
 
+    /** The controls in the order the form lists them. */
+    const char* const controls[] = {
+        "timeSignatureGroup", "bpmGroup", "bpmSlider", "bpmStepper", "tapButton", "accentButton", "bpmLabel", "slashLabel",
+        "soundGroup", "beatLabel", "startButton", "beatsPerBarCombo", "beatValueCombo", "presetGroup", "volumeSlider",
+        "soundCombo", "soundPackLabel", "presetCombo", "subdivisionCombo", "subdivisionLabel", "listenButton",
+        "tempoMarkingCombo", "muteButton", "aboutButton", "addPresetButton", "deletePresetButton", "aboutPanel"
+    };
+
     template <typename Type>
     Type& child (juce::Component& panel, int index)
     {
-        auto* c = dynamic_cast<Type*> (panel.getChildComponent (index));
-        EXPECT_NE (c, nullptr) << "child " << index;
-        return *c;
+        return PanelControls::find<Type> (panel, controls[index]);
+    }
+
+    juce::Rectangle<int> boundsOf (juce::Component& panel, int index)
+    {
+        return PanelControls::boundsIn (panel, child<juce::Component> (panel, index));
     }
 }
 
-TEST (PanelLayout, EveryChildAtItsRectangleInCreationOrder)
+TEST (PanelLayout, EveryControlAtItsRectangle)
 {
     PanelFixture f;
     auto& panel = f.panel;
 
     EXPECT_EQ (panel.getWidth(), 432);
     EXPECT_EQ (panel.getHeight(), 680);
-    ASSERT_EQ (panel.getNumChildComponents(), 27);
 
     const juce::Rectangle<int> rectangles[] = {
         { 8, 232, 408, 128 }, { 8, 40, 408, 184 }, { 24, 168, 376, 48 }, { 152, 64, 120, 48 }, { 288, 64, 112, 96 },
@@ -42,17 +53,18 @@ TEST (PanelLayout, EveryChildAtItsRectangleInCreationOrder)
 
     for (int i = 0; i < 27; ++i)
     {
-        EXPECT_EQ (panel.getChildComponent (i)->getBounds(), rectangles[i]) << "child " << i;
-        EXPECT_EQ (panel.getChildComponent (i)->isVisible(), i < 26) << "child " << i;
+        EXPECT_EQ (boundsOf (panel, i), rectangles[i]) << controls[i];
+        EXPECT_EQ (child<juce::Component> (panel, i).isVisible(), i < 26) << controls[i];
     }
 
-    EXPECT_NE (dynamic_cast<AboutPanel*> (panel.getChildComponent (26)), nullptr);
+    // The overlay is the topmost child, above every control.
+    EXPECT_EQ (panel.getIndexOfChildComponent (&child<AboutPanel> (panel, 26)), panel.getNumChildComponents() - 1);
 
     // Only ABOUT and the about overlay follow the panel's size.
     panel.setSize (500, 700);
-    EXPECT_EQ (panel.getChildComponent (23)->getBounds(), juce::Rectangle<int> (396, 8, 86, 24));
-    EXPECT_EQ (panel.getChildComponent (26)->getBounds(), juce::Rectangle<int> (16, 16, 468, 668));
-    EXPECT_EQ (panel.getChildComponent (0)->getBounds(), rectangles[0]);
+    EXPECT_EQ (boundsOf (panel, 23), juce::Rectangle<int> (396, 8, 86, 24));
+    EXPECT_EQ (boundsOf (panel, 26), juce::Rectangle<int> (16, 16, 468, 668));
+    EXPECT_EQ (boundsOf (panel, 0), rectangles[0]);
 }
 
 TEST (PanelLayout, TextsItemsAndRanges)

@@ -1,6 +1,7 @@
 #include "engine/MetronomeProcessor.h"
 #include "panel/MetronomeComponent.h"
 #include "panel/PresetNameDialog.h"
+#include "PanelControls.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 namespace
 {
-    constexpr int presetComboIndex = 17, addButtonIndex = 24, deleteButtonIndex = 25;
+    constexpr const char* presetComboIndex = "presetCombo", * addButtonIndex = "addPresetButton", * deleteButtonIndex = "deletePresetButton";
 
     juce::ValueTree preset (const juce::String& name, float bpm)
     {
@@ -36,7 +37,7 @@ namespace
             dispatchMessages();
         }
 
-        juce::ComboBox& list()     { return *dynamic_cast<juce::ComboBox*> (panel->getChildComponent (presetComboIndex)); }
+        juce::ComboBox& list()     { return PanelControls::find<juce::ComboBox> (*panel, presetComboIndex); }
 
         juce::StringArray items()
         {
@@ -46,9 +47,9 @@ namespace
             return names;
         }
 
-        void press (int buttonIndex)
+        void press (const char* button)
         {
-            panel->buttonClicked (dynamic_cast<juce::Button*> (panel->getChildComponent (buttonIndex)));
+            PanelControls::click (PanelControls::find<juce::Button> (*panel, button));
             dispatchMessages();
         }
 
@@ -142,8 +143,9 @@ TEST (PanelPresets, ChoosingAPresetAppliesIt)
 //==============================================================================
 namespace
 {
-    constexpr int beatLabelIndex = 9, beatsPerBarComboIndex = 11, beatValueComboIndex = 12, soundComboIndex = 15,
-                  subdivisionComboIndex = 18;
+    constexpr const char* beatLabelIndex = "beatLabel", * beatsPerBarComboIndex = "beatsPerBarCombo",
+                        * beatValueComboIndex = "beatValueCombo", * soundComboIndex = "soundCombo",
+                        * subdivisionComboIndex = "subdivisionCombo";
 
     // Hand-edited: values that no selector of the panel lists.
     const char* const handEditedFile =
@@ -173,8 +175,8 @@ namespace
             directory.deleteRecursively();
         }
 
-        juce::ComboBox& combo (int index)   { return *dynamic_cast<juce::ComboBox*> (panel->getChildComponent (index)); }
-        juce::String shown (int index)      { return combo (index).getText(); }
+        juce::ComboBox& combo (const char* id)  { return PanelControls::find<juce::ComboBox> (*panel, id); }
+        juce::String shown (const char* id)     { return combo (id).getText(); }
 
         juce::String storedValue (int presetIndex, const char* name)
         {
@@ -211,7 +213,7 @@ TEST (PanelPresets, ValuesOutsideThePanelsListsAreShownAndPlayedAsTheNearestChoi
         p.engine->processBlock (buffer, midi);
 
     p.panel->timerCallback();
-    EXPECT_EQ (dynamic_cast<juce::Label*> (p.panel->getChildComponent (beatLabelIndex))->getText(), "1");
+    EXPECT_EQ (PanelControls::find<juce::Label> (*p.panel, beatLabelIndex).getText(), "1");
 
     // The other way out of the lists: -2 beats, beat value 9, pack -5, subdivision 12.
     p.combo (presetComboIndex).setSelectedId (2, juce::sendNotificationSync);
@@ -235,7 +237,7 @@ TEST (PanelPresets, ApplyingAHandEditedPresetLeavesTheFileAsItWas)
     HandEditedPresets p;
 
     // Chosen at start and chosen again: the file is not written.
-    p.panel->comboBoxChanged (&p.combo (presetComboIndex));
+    p.combo (presetComboIndex).onChange();
     dispatchMessages();
     EXPECT_EQ (p.file.loadFileAsString(), juce::String (handEditedFile));
 
@@ -251,7 +253,7 @@ TEST (PanelPresets, ApplyingAHandEditedPresetLeavesTheFileAsItWas)
 //==============================================================================
 namespace
 {
-    constexpr int presetGroupIndex = 13;
+    constexpr const char* presetGroupIndex = "presetGroup";
 
     /** The panel on an engine whose preset file, in the given directory, holds the text. */
     struct PresetFilePanel
@@ -271,7 +273,7 @@ namespace
         {
             juce::Array<juce::Label*> labels;
 
-            for (auto* child : panel->getChildComponent (presetGroupIndex)->getChildren())
+            for (auto* child : PanelControls::find (*panel, presetGroupIndex).getChildren())
                 if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible())
                     labels.add (label);
 
@@ -324,15 +326,14 @@ TEST (PanelPresets, AnUnreadablePresetFileIsNamedInThePresetFrame)
     EXPECT_EQ (notice.getTooltip(), "Presets unreadable; kept as " + keptAs);
 
     // In the frame's top edge, right of its caption, clear of the list and its buttons.
-    const auto frame = p.panel->getChildComponent (presetGroupIndex)->getBounds();
-    const auto bounds = notice.getBounds() + frame.getPosition();
+    const auto frame = PanelControls::boundsIn (*p.panel, PanelControls::find (*p.panel, presetGroupIndex));
+    const auto bounds = PanelControls::boundsIn (*p.panel, notice);
     EXPECT_TRUE (frame.contains (bounds)) << bounds.toString();
     EXPECT_LE (bounds.getBottom(), 528);
     EXPECT_GE (bounds.getX(), 80);
     EXPECT_GE (notice.getFont().getHeight(), 15.0f);
 
     // Nothing else moved.
-    EXPECT_EQ (p.panel->getNumChildComponents(), 27);
     EXPECT_EQ (frame, juce::Rectangle<int> (8, 504, 408, 80));
 }
 

@@ -261,3 +261,89 @@ TEST_F (PresetStore, DefaultLocationIsBelowTheApplicationDataDirectory)
                juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName()
                    + "/Orlavane/Tocksley/preset.dat");
 }
+
+//==============================================================================
+TEST_F (PresetStore, WhatANewerTocksleyWroteIsKeptAndIsNoPreset)
+{
+    // Unknown attributes on the list and on a preset, unknown elements beside and inside the
+    // presets: all read, none of them a preset, all written back as they were.
+    const char* const newer =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "\r\n"
+        "<presets active=\"1\" theme=\"dark\">\r\n"
+        "  <preset name=\"Waltz\" bpm=\"90\" beatsPerBarIndex=\"3\" swing=\"62\"/>\r\n"
+        "  <drumKit name=\"Brushes\" pads=\"12\"/>\r\n"
+        "  <preset name=\"Groove\" bpm=\"120\">\r\n"
+        "    <automation lane=\"1\"/>\r\n"
+        "  </preset>\r\n"
+        "</presets>\r\n";
+
+    writeFile (newer);
+
+    {
+        MetronomeProcessor engine (file);
+        ASSERT_EQ (engine.getNumPrograms(), 2);
+        EXPECT_EQ (engine.getProgramName (0), "Waltz");
+        EXPECT_EQ (engine.getProgramName (1), "Groove");
+
+        engine.setCurrentProgram (1);
+        EXPECT_EQ (engine.getBpm(), 120.0f);
+    }
+
+    EXPECT_EQ (readFile(), newer);
+
+    // Deleting and adding presets leaves the rest where it was.
+    {
+        MetronomeProcessor engine (file);
+        engine.deletePreset (0);
+        engine.addPreset ("New");
+        ASSERT_EQ (engine.getNumPrograms(), 2);
+        EXPECT_EQ (engine.getProgramName (1), "Groove");
+    }
+
+    const auto xml = juce::parseXML (readFile());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("theme"), "dark");
+    EXPECT_NE (xml->getChildByName ("drumKit"), nullptr);
+    EXPECT_TRUE (readFile().contains ("<automation lane=\"1\"/>"));
+}
+
+TEST_F (PresetStore, SongsAreStoredAfterThePresetsAndTheFileSaysItsVersion)
+{
+    writeFile (exampleFile);
+
+    Song song;
+    song.name = "Ballad";
+    Song::Section verse;
+    verse.label = "verse";
+    verse.bars = 8;
+    verse.tempo = Song::Tempo::ramp (72.0, 80.0);
+    song.sections.push_back (verse);
+
+    {
+        MetronomeProcessor engine (file);
+        Setlist set;
+        set.add (song);
+        set.playOn = true;
+        engine.setSetlist (set);
+    }
+
+    const auto text = readFile();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<presets active=\"1\" version=\"2\">\r\n")) << text;
+    EXPECT_LT (text.indexOf ("Groove"), text.indexOf ("<songs"));
+
+    // Read back: the presets as they were, the set whole.
+    {
+        MetronomeProcessor engine (file);
+        EXPECT_EQ (engine.getNumPrograms(), 2);
+        ASSERT_EQ (engine.getSetlist().size(), 1);
+        EXPECT_EQ (engine.getSetlist()[0], song);
+        EXPECT_TRUE (engine.getSetlist().playOn);
+        EXPECT_FALSE (engine.getSetlist().repeat);
+
+        // Without its songs, the file is the one it was before them, byte for byte.
+        engine.setSetlist ({});
+    }
+
+    EXPECT_EQ (readFile(), exampleFile);
+}

@@ -1,6 +1,8 @@
 #include "RandomPractice.h"
+#include "RandomSong.h"
 #include "ToneFile.h"
 #include "engine/MetronomeProcessor.h"
+#include "engine/TempoMap.h"
 
 #include <ableton/Link.hpp>
 #include <gtest/gtest.h>
@@ -57,6 +59,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
     engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
     engine.setParameter (MetronomeProcessor::listenParameter, 1.0f);
     engine.setSyncOn (true);
+    engine.setTimingOn (true);
     engine.setDeviceLatency (256, 512);
 
     const juce::TemporaryFile ownSound (".wav");
@@ -68,6 +71,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
     int totalAllocations = 0;
     juce::int64 inputSample = 0;
     bool heardTheBeat = false;
+    int ticksPlanned = 0, onsetsHeard = 0;
 
     for (int round = 0; round < 2000; ++round)
     {
@@ -87,6 +91,12 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
             engine.setParameter (MetronomeProcessor::startParameter, 0.0f);
             engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
         }
+
+        // TIMING switched now and then, its FIFOs read as the window reads them.
+        if (round % 37 == 0)
+            engine.setTimingOn (random.nextInt (3) != 0);
+
+        engine.getTimingListener().read ([&] (const GridTick&) { ++ticksPlanned; }, [&] (const HeardOnset&) { ++onsetsHeard; });
 
         // Blocks of any length, also longer than the size the engine was prepared for.
         buffer.setSize (2, 1 + random.nextInt (4096), false, false, true);
@@ -109,6 +119,8 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocates)
 
     EXPECT_EQ (totalAllocations, 0);
     EXPECT_TRUE (heardTheBeat);
+    EXPECT_GT (ticksPlanned, 0);
+    EXPECT_GT (onsetsHeard, 0);
 }
 
 TEST (RealtimeSafety, ProcessBlockNeverAllocatesInALinkSession)
@@ -170,6 +182,38 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesInALinkSession)
 
     EXPECT_EQ (totalAllocations, 0);
     EXPECT_GT (ticksHeard, 100);
+}
+
+TEST (RealtimeSafety, TempoMapQueriesNeverAllocate)
+{
+    // Built on the message thread, where allocating is fine.
+    juce::Random random (8);
+    const auto song = RandomSong::song (random, {});
+    const TempoMap map (song, RandomSong::defaults (random), 48000.0);
+
+    double sum = 0;
+    juce::int64 ticks = 0;
+
+    watching = true;
+
+    for (auto tick = map.tickAt (0); ! tick.isEnd; tick = map.nextTick (tick), ++ticks)
+        sum += tick.exactSample + (double) tick.sample + tick.bpm;
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto time = random.nextDouble() * map.getLengthInSamples();
+        const auto index = (juce::int64) (random.nextDouble() * (double) map.getNumTicks());
+        sum += map.tickAt (index).exactSample + map.exactSampleOf (index) + map.exactSampleOf (map.positionOfTick (index))
+             + map.tempoAt (time) + map.beatAt (time) + map.sectionAt (time) + (double) map.firstTickAtOrAfter (time).index
+             + map.firstTickOfBar (random.nextInt (map.getNumBars())).exactSample + map.getSection (map.sectionAt (time)).start;
+    }
+
+    watching = false;
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (ticks, map.getNumTicks());
+    EXPECT_TRUE (std::isfinite (sum));
+    allocations = 0;
 }
 
 TEST (RealtimeSafety, TheCounterSeesAllocations)

@@ -1,5 +1,6 @@
 #include "ClickMatching.h"
 #include "panel/MetronomeComponent.h"
+#include "PanelControls.h"
 
 #include <gtest/gtest.h>
 
@@ -68,18 +69,18 @@ TEST (TempoChange, EverySourceOfTempoKeepsTheClicksGoing)
         std::function<void (MetronomeComponent&, MetronomeProcessor&, juce::uint32& now)> change;
     };
 
-    const auto child = [] (MetronomeComponent& panel, int index) { return panel.getChildComponent (index); };
+    const auto child = [] (MetronomeComponent& panel, const char* id) { return &PanelControls::find (panel, id); };
     const Source sources[] = {
         { "typed", [&] (MetronomeComponent& panel, MetronomeProcessor&, juce::uint32&)
-          { dynamic_cast<juce::Label*> (child (panel, 6))->setText ("200", juce::sendNotificationSync); } },
+          { dynamic_cast<juce::Label*> (child (panel, "bpmLabel"))->setText ("200", juce::sendNotificationSync); } },
         { "slider", [&] (MetronomeComponent& panel, MetronomeProcessor&, juce::uint32&)
-          { dynamic_cast<juce::Slider*> (child (panel, 2))->setValue (200.0, juce::sendNotificationSync); } },
+          { dynamic_cast<juce::Slider*> (child (panel, "bpmSlider"))->setValue (200.0, juce::sendNotificationSync); } },
         { "tap", [&] (MetronomeComponent& panel, MetronomeProcessor&, juce::uint32& now)
           {
-              auto* tap = dynamic_cast<juce::Button*> (child (panel, 4));
-              panel.buttonClicked (tap);
+              auto* tap = dynamic_cast<juce::Button*> (child (panel, "tapButton"));
+              PanelControls::click (*tap);
               now += 300;
-              panel.buttonClicked (tap);
+              PanelControls::click (*tap);
           } },
         { "preset", [&] (MetronomeComponent& panel, MetronomeProcessor& engine, juce::uint32&)
           {
@@ -125,7 +126,7 @@ TEST (TempoChange, ListenAdoptingTheMusicsTempoKeepsTheClicksGoing)
         panel.applyBpm (90.0f);
         engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
 
-        auto* listen = dynamic_cast<juce::Button*> (panel.getChildComponent (20));
+        auto* listen = &PanelControls::find<juce::Button> (panel, "listenButton");
         listen->setToggleState (true, juce::sendNotificationSync);
 
         juce::AudioBuffer<float> buffer (2, blockSize);

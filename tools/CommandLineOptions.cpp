@@ -63,3 +63,29 @@ int CommandLineOptions::getInteger (const juce::String& flag, int fallback, int 
 
     return (int) value;
 }
+
+double CommandLineOptions::get (const Setting& setting) const
+{
+    const juce::String flag (setting.commandLineFlag);
+
+    if (setting.kind == Setting::Kind::choice && setting.flagForm == Setting::FlagForm::label && has (flag))
+    {
+        juce::StringArray labels;
+
+        for (int i = 0; i < setting.getNumChoices(); ++i)
+            labels.add (setting.getLabel (i));
+
+        const auto text = getText (flag, {});
+
+        if (! labels.contains (text))
+            throw Error (flag.toStdString() + " must be " + labels.joinIntoString (", ", 0, labels.size() - 1).toStdString()
+                         + " or " + labels[labels.size() - 1].toStdString() + ", not " + text.toStdString());
+
+        return labels.indexOf (text);
+    }
+
+    if (setting.isWhole())
+        return getInteger (flag, (int) setting.defaultValue, (int) setting.minimum, (int) setting.maximum);
+
+    return getNumber (flag, setting.defaultValue, setting.minimum, setting.maximum);
+}

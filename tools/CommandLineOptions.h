@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Setting.h"
+
 #include <juce_core/juce_core.h>
 #include <map>
 #include <optional>
@@ -32,6 +34,11 @@ public:
 
     /** A whole number within [minimum, maximum]. */
     int getInteger (const juce::String& flag, int fallback, int minimum, int maximum) const;
+
+    /** A setting's value from its flag, in the engine's convention (a choice's
+        index, 0 or 1 for a switch), or its default when the flag was not given;
+        a value the setting cannot take is refused in the setting's words. */
+    double get (const Setting& setting) const;
 
 private:
     std::map<juce::String, juce::String> values;

@@ -1,7 +1,7 @@
 #include "ListenCommand.h"
 #include "CommandLineOptions.h"
 #include "WavFileOutput.h"
-#include "engine/MetronomeProcessor.h"
+#include "engine/MetronomeController.h"
 
 #include <iostream>
 
@@ -83,7 +83,7 @@ int ListenCommand::run (const juce::StringArray& arguments)
     }
 
     MetronomeProcessor engine { juce::File() };
-    engine.setPlayConfigDetails (1, 2, reader->sampleRate, blockSize);
+    MetronomeController controller { engine };
     engine.prepareToPlay (reader->sampleRate, blockSize);
     engine.setParameter (MetronomeProcessor::listenParameter, 1.0f);
     engine.setSyncOn (settings.sync);
@@ -118,15 +118,12 @@ int ListenCommand::run (const juce::StringArray& arguments)
 
         const auto detected = engine.getDetectedBpm();
 
-        // The panel looks every 50 ms and adopts the estimate as the tempo.
+        // Every 50 ms, as in the window, the controller adopts the estimate as the tempo.
         for (; nextReport <= position + blockSize && nextReport <= length;
              nextReport = (juce::int64) std::llround (++reportIndex * reportInterval * reader->sampleRate))
         {
-            if (TempoDetector::isAdoptableEstimate ((float) detected))
-            {
+            if (controller.update().adoptedListenEstimate)
                 adopted = juce::String (detected);
-                engine.setParameter (MetronomeProcessor::bpmParameter, (float) detected);
-            }
 
             std::cout << juce::String (reportIndex * reportInterval, 2) << ',' << detected << ',' << adopted << '\n';
         }

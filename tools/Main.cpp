@@ -1,5 +1,7 @@
+#include "LatencyCommand.h"
 #include "ListenCommand.h"
 #include "RenderCommand.h"
+#include "TimingCommand.h"
 
 #include <iostream>
 
@@ -7,7 +9,8 @@ namespace
 {
     void printUsage (std::ostream& out)
     {
-        out << "usage: " << RenderCommand::usage << "\n       " << ListenCommand::usage << std::endl;
+        out << "usage: " << RenderCommand::usage << "\n       " << ListenCommand::usage
+            << "\n       " << TimingCommand::usage << "\n       " << LatencyCommand::usage << std::endl;
     }
 }
 
@@ -26,6 +29,12 @@ int main (int argc, char* argv[])
 
     if (command == "listen")
         return ListenCommand::run (arguments);
+
+    if (command == "timing")
+        return TimingCommand::run (arguments);
+
+    if (command == "latency")
+        return LatencyCommand::run (arguments);
 
     // Asking for the usage is a success; anything else unknown is a mistake.
     if (command == "--help" || command == "-h")

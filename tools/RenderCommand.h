@@ -19,5 +19,5 @@ public:
         "                    [--pattern X|x|o|. per beat] [--soft-subdivisions 0|1] [--count-in 0..4]\n"
         "                    [--trainer-target B [--trainer-step S] [--trainer-bars N]]\n"
         "                    [--play-bars N --mute-bars M | --random-mute PERCENT [--seed N]]\n"
-        "                    [--accent-file FILE] [--click-file FILE]";
+        "                    [--accent-file FILE] [--click-file FILE] [--map KLICK-MAP [--label L]]";
 };

@@ -3,7 +3,8 @@
 #include <cstring>
 
 // Any bytes as a preset file: parsed, written back, and every preset applied to
-// an engine, whose state (practice settings included) must stay within its ranges.
+// an engine, whose state (practice settings included) must stay within its ranges;
+// the songs it holds read into the set and played for a moment.
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -36,5 +37,28 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     engine.getCurrentProgram();
+
+    const auto set = Setlist::fromValueTree (presets.getChildWithName (Setlist::type));
+
+    for (int i = 0; i < set.size(); ++i)
+        if (set[i].validate().failed())
+            __builtin_trap();
+
+    engine.prepareToPlay (8000.0, 4096);
+    engine.setSetlist (set);
+    engine.chooseSong (0);
+    engine.setParameter (MetronomeProcessor::startParameter, 1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 4; ++block)
+    {
+        engine.processBlock (buffer, midi);
+
+        if (! std::isfinite (buffer.getMagnitude (0, 4096)))
+            __builtin_trap();
+    }
+
     return 0;
 }

@@ -1,0 +1,220 @@
+#include "engine/TimingAnalysis.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr double roundTrip = 960.0;     // 20 ms
+
+    /** Ticks of a bar of four quarter notes at 120 BPM from the given bar on; silent bars as given. */
+    void addBars (TimingAnalysis& analysis, int firstBar, int numBars, std::initializer_list<int> silentBars = {},
+                  int ticksPerBeat = 1)
+    {
+        const auto spacing = 24000.0 / ticksPerBeat;
+
+        for (int bar = firstBar; bar < firstBar + numBars; ++bar)
+            for (int k = 0; k < 4 * ticksPerBeat; ++k)
+            {
+                GridTick tick;
+                tick.sample = (juce::int64) std::floor (((bar - 1) * 4 * ticksPerBeat + k) * spacing);
+                tick.bar = bar;
+                tick.beat = k / ticksPerBeat + 1;
+                tick.tickInBeat = k % ticksPerBeat + 1;
+                tick.sounds = std::find (silentBars.begin(), silentBars.end(), bar) == silentBars.end();
+                tick.bpm = 120.0f;
+                tick.spacing = spacing;
+                analysis.addTick (tick);
+            }
+    }
+
+    /** A note heard on the given tick sample, offset by the given milliseconds. */
+    HeardOnset noteAt (double tickSample, double offsetMs, float levelDb = -10.0f)
+    {
+        return { (juce::int64) std::llround (tickSample + roundTrip + offsetMs * rate / 1000.0), levelDb };
+    }
+}
+
+TEST (TimingAnalysis, MatchesEachNoteToTheNearestTickCorrectedByTheRoundTrip)
+{
+    TimingAnalysis analysis;
+    analysis.start (rate, roundTrip);
+    addBars (analysis, 1, 2, {}, 2);
+
+    // Eighth-note ticks 12000 apart: early on beats, late on the "and"s; beat 2 rested.
+    const double offsets[] = { -12.0, 8.0, 0.0, 0.0, -10.0, 6.0, -14.0, 10.0 };
+    for (int k = 0; k < 8; ++k)
+        if (k != 2)
+            analysis.addOnset (noteAt (k * 12000.0, offsets[k]));
+
+    analysis.finish();
+    const auto notes = analysis.getNotes();
+    ASSERT_EQ (notes.size(), 7u);
+    EXPECT_NEAR (notes[0].offsetMs, -12.0, 0.03);
+    EXPECT_NEAR (notes[1].offsetMs, 8.0, 0.03);
+    EXPECT_EQ (analysis.getTicks()[notes[1].tick].tickInBeat, 2);
+    EXPECT_EQ (analysis.getTicks()[notes[2].tick].beat, 2);
+
+    const auto figures = analysis.getFigures();
+    EXPECT_EQ (figures.notes, 7);
+    EXPECT_EQ (figures.extraNotes, 0);
+    EXPECT_NEAR (figures.meanMs, (-12.0 + 8.0 + 0.0 - 10.0 + 6.0 - 14.0 + 10.0) / 7.0, 0.03);
+    ASSERT_EQ (figures.beats.size(), 4u);
+    EXPECT_NEAR (figures.beats[2].meanMs, -2.0, 0.03);     // beat 3: -10 and +6
+    ASSERT_EQ (figures.ticksInBeat.size(), 2u);
+    EXPECT_NEAR (figures.ticksInBeat[0].meanMs, (-12.0 - 10.0 - 14.0) / 3.0, 0.03);
+    EXPECT_NEAR (figures.ticksInBeat[1].meanMs, (8.0 + 0.0 + 6.0 + 10.0) / 4.0, 0.03);
+}
+
+TEST (TimingAnalysis, ExtraNotesAndSecondNotesOnATickAreNoOffsets)
+{
+    TimingAnalysis analysis;
+    analysis.start (rate, roundTrip);
+    addBars (analysis, 1, 1);
+
+    analysis.addOnset (noteAt (0.0, 4.0));
+    analysis.addOnset (noteAt (0.0, 170.0));        // a third of 500 ms is 166.7: extra
+    analysis.addOnset (noteAt (24000.0, 160.0));    // within a third: a late note
+    analysis.addOnset (noteAt (48000.0, -30.0));
+    analysis.addOnset (noteAt (48000.0, 20.0));     // the nearer of two on one tick stands
+    analysis.finish();
+
+    const auto figures = analysis.getFigures();
+    EXPECT_EQ (figures.notes, 3);
+    EXPECT_EQ (figures.extraNotes, 2);
+
+    const auto notes = analysis.getNotes();
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_NEAR (notes[1].offsetMs, 160.0, 0.03);
+    EXPECT_NEAR (notes[2].offsetMs, 20.0, 0.03);
+}
+
+TEST (TimingAnalysis, AnOnsetAfterTheLastTickWaitsForTheNextOrTheEnd)
+{
+    TimingAnalysis analysis;
+    analysis.start (rate, 0.0);
+    addBars (analysis, 1, 1);
+
+    // 350 ms after the last tick: the next tick, 150 ms on, will be nearer.
+    analysis.addOnset ({ 72000 + 16800, -10.0f });
+    EXPECT_EQ (analysis.getFigures().notes, 0);
+    EXPECT_EQ (analysis.getFigures().extraNotes, 0);
+
+    addBars (analysis, 2, 1);
+    const auto notes = analysis.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (analysis.getTicks()[notes[0].tick].bar, 2);
+    EXPECT_NEAR (notes[0].offsetMs, -150.0, 0.03);
+
+    // Long after the run's last tick, an onset is no part of it.
+    analysis.addOnset ({ 8 * 24000 + 20000, -10.0f });
+    analysis.finish();
+    EXPECT_EQ (analysis.getFigures().extraNotes, 0);
+}
+
+TEST (TimingAnalysis, SilentStretchGivesThePlayersTempoAndTheReturn)
+{
+    TimingAnalysis analysis;
+    analysis.start (rate, roundTrip);
+    addBars (analysis, 1, 6, { 3, 4 });
+
+    // Steady in bars 1 and 2 (though never twice the same); through bars 3 and 4 at 126 BPM from the start of bar 3;
+    // back 38 ms early on bar 5, then steady.
+    for (int k = 0; k < 8; ++k)
+        analysis.addOnset (noteAt (k * 24000.0, k % 2 == 0 ? 3.0 : -3.0));
+
+    const auto playerSpacing = 48000.0 * 60.0 / 126.0;
+    for (int k = 0; k < 8; ++k)
+        analysis.addOnset ({ (juce::int64) std::llround (8 * 24000.0 + roundTrip + k * playerSpacing), -10.0f });
+
+    analysis.addOnset (noteAt (16 * 24000.0, -38.0));
+    for (int k = 17; k < 24; ++k)
+        analysis.addOnset (noteAt (k * 24000.0, k % 2 == 0 ? 5.0 : -1.0));
+
+    analysis.finish();
+    const auto figures = analysis.getFigures();
+    ASSERT_EQ (figures.gaps.size(), 1u);
+    EXPECT_EQ (figures.gaps[0].firstBar, 3);
+    EXPECT_EQ (figures.gaps[0].lastBar, 4);
+    EXPECT_FLOAT_EQ (figures.gaps[0].clickBpm, 120.0f);
+    ASSERT_TRUE (figures.gaps[0].playerBpm.has_value());
+    EXPECT_NEAR (*figures.gaps[0].playerBpm, 126.0, 0.02);
+    ASSERT_TRUE (figures.gaps[0].returnMs.has_value());
+    EXPECT_NEAR (*figures.gaps[0].returnMs, -38.0, 0.03);
+
+    // Every note of the gap counts in the run's figures too.
+    EXPECT_EQ (figures.notes, 24);
+}
+
+TEST (TimingAnalysis, AStretchIsKnownOnlyOnceTheClickIsBack)
+{
+    TimingAnalysis analysis;
+    analysis.start (rate, 0.0);
+    addBars (analysis, 1, 3, { 2, 3 });
+    EXPECT_TRUE (analysis.getFigures().gaps.empty());
+
+    addBars (analysis, 4, 1);
+    const auto figures = analysis.getFigures();
+    ASSERT_EQ (figures.gaps.size(), 1u);
+    EXPECT_EQ (figures.gaps[0].lastBar, 3);
+    EXPECT_FALSE (figures.gaps[0].playerBpm.has_value());
+    EXPECT_FALSE (figures.gaps[0].returnMs.has_value());
+}
+
+TEST (TimingAnalysis, TheClicksOwnSoundIsNoNote)
+{
+    TimingAnalysis analysis;
+    analysis.start (rate, roundTrip);
+    addBars (analysis, 1, 4, {}, 2);
+
+    for (int k = 0; k < 32; ++k)
+    {
+        const auto tick = k * 12000.0;
+
+        if (k % 2 == 0)
+            analysis.addOnset (noteAt (tick, -15.0 + (k % 5) * 6.0, -10.0f));     // the player, on the beats
+        else if (k < 12)
+            analysis.addOnset (noteAt (tick, 0.7, -19.0f));                     // the click's own sound, where it arrives
+        else
+            analysis.addOnset (noteAt (tick, 61.0 + (k % 3) * 0.3, -20.0f));   // and a later part of it, again and again
+    }
+
+    // A note on the click's place, as loud as the others, is a note.
+    analysis.addOnset (noteAt (32 * 12000.0, 1.0, -10.0f));
+    addBars (analysis, 5, 1, {}, 2);
+    analysis.finish();
+
+    const auto figures = analysis.getFigures();
+    EXPECT_EQ (figures.notes, 17);
+    EXPECT_EQ (figures.extraNotes, 0);
+
+    for (const auto& note : analysis.getNotes())
+        EXPECT_GT (note.levelDb, -12.0f);
+}
+
+TEST (TimingAnalysis, SaysWhetherTheLastEightBarsRushOrDrag)
+{
+    TimingFigures figures;
+    EXPECT_TRUE (figures.describeRecent().isEmpty());
+
+    figures.recentNotes = 12;
+    figures.recentMeanMs = -12.4;
+    EXPECT_EQ (figures.describeRecent(), "rushing, 12 ms early");
+    figures.recentMeanMs = 7.0;
+    EXPECT_EQ (figures.describeRecent(), "dragging, 7 ms late");
+    figures.recentMeanMs = 3.0;
+    EXPECT_EQ (figures.describeRecent(), "steady");
+
+    // Only the last eight bars count.
+    TimingAnalysis analysis;
+    analysis.start (rate, 0.0);
+    addBars (analysis, 1, 12);
+    // A player's notes, never twice at the same distance: 20 ms late, then 15 ms early.
+    for (int k = 0; k < 48; ++k)
+        analysis.addOnset ({ (juce::int64) std::llround (k * 24000 + (k < 16 ? 960 : -720) + (k - 32) * 5.3), -10.0f });
+    analysis.finish();
+
+    EXPECT_EQ (analysis.getFigures().recentNotes, 32);
+    EXPECT_NEAR (analysis.getFigures().recentMeanMs, -15.0, 0.1);
+}
