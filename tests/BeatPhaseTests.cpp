@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-// Where LISTEN puts the beat when the loudest or densest onsets are not on it: a
-// swung ride's late eighth, a shuffle's.
+// Where LISTEN puts the beat when the loudest or densest onsets are not on it:
+// chords comped on the off-beats over a walking bass, a swung ride, a shuffle.
 
 namespace
 {
@@ -65,12 +65,26 @@ namespace
 
     using DrumMachine::Pattern;
 
+    // Chords comped loud on every off-beat over a soft walking bass, and the hi-hat's
+    // foot on two and four: the strongest onsets are half a beat off.
+    const Pattern offBeatComping { "........", "........", "..x...x.", 2, "x.x.x.x.", ".X.X.X.X" };
+
     // A swung ride, its late eighth (two thirds of the way through beats two and four)
     // struck hardest, over a walking bass and the hi-hat's foot on two and four.
     const Pattern swungRide { "............", "...x.....x..", "x..x.Xx..x.X", 3, "x..x..x..x.." };
 
     // A shuffle: every beat's first and last triplet, the bass walking in them too.
     const Pattern shuffle { "X.....X.....", "...X.....X..", "x.xx.xx.xx.x", 3, "x.xx.xx.xx.x" };
+}
+
+TEST (BeatPhase, TheBeatIsOnTheBassNotOnTheCompedOffBeats)
+{
+    for (const double bpm : { 100.0, 124.0, 150.0 })
+    {
+        const auto heard = readings (DrumMachine::play (offBeatComping, 44100, bpm, 20, -6.0f, 0.237), 44100, bpm, 0.237);
+        EXPECT_NEAR (heard.back().bpm, bpm, bpm * 0.01) << bpm;
+        EXPECT_GE (shareOnTheBeat (heard, bpm, 6.0), 0.9) << bpm;
+    }
 }
 
 TEST (BeatPhase, ASwungRidesLateEighthIsNotTheBeat)
@@ -95,9 +109,70 @@ TEST (BeatPhase, AShuffleIsReadAtItsBeatNeverAtFourThirdsOrTwice)
         for (const auto& r : heard)
         {
             if (r.seconds >= 5.0)
+            {
                 ASSERT_NEAR (r.bpm, bpm, bpm * 0.04) << bpm << " BPM at " << r.seconds << " s";
+            }
         }
 
         EXPECT_GE (shareOnTheBeat (heard, bpm, 6.0), 0.9) << bpm;
+    }
+}
+
+TEST (BeatPhase, APublishedBeatNeverSlidesAcrossTheBeat)
+{
+    // Eighth notes as loud on the off-beat as on the beat, with the bass on the beat:
+    // wherever the beat is put, it stays there or moves in one step, never through
+    // the points between, and it is not moved back and forth.
+    const Pattern evenEighths { "x.......", "....x...", "XXXXXXXX", 2, "x.x.x.x.", ".x.x.x.x" };
+
+    for (const auto blockSize : { 256, 512, 1024 })
+    {
+        const auto heard = readings (DrumMachine::play (evenEighths, 48000, 110, 30, -6.0f, 0.05), 48000, 110, 0.05, blockSize);
+        int moves = 0;
+        double last = std::nan ("");
+
+        for (const auto& r : heard)
+        {
+            if (std::isnan (r.offset))
+                continue;
+
+            // On the beat or on the off-beat, within 25 ms; never in between.
+            const auto fromNearest = std::abs (r.offset) <= 0.25 ? std::abs (r.offset) : 0.5 - std::abs (r.offset);
+            ASSERT_LE (fromNearest * 60.0 / 110.0, 0.025) << "block " << blockSize << " at " << r.seconds << " s";
+
+            const auto onBeat = std::abs (r.offset) <= 0.25 ? 0.0 : 0.5;
+
+            if (! std::isnan (last) && onBeat != last)
+                ++moves;
+
+            last = onBeat;
+        }
+
+        EXPECT_FALSE (std::isnan (last)) << "block " << blockSize;
+        EXPECT_LE (moves, 1) << "block " << blockSize;
+        EXPECT_GE (shareOnTheBeat (heard, 110, 8.0), 0.9) << "block " << blockSize;
+    }
+}
+
+TEST (BeatPhase, ANewTempoIsFollowedWithinFourSecondsAtEveryBlockSize)
+{
+    using namespace DrumMachine;
+    const Pattern pop { "X.......X.x.....", "....X.......X...", "x.x.x.x.x.x.x.x.", 4, "x..x..x.x..x..x.", "x...x...x...x..." };
+
+    for (const auto& [from, to] : { std::pair { 97.0, 130.0 }, std::pair { 130.0, 97.0 }, std::pair { 87.0, 116.0 } })
+    {
+        const auto input = concatenate (play (pop, 48000, from, 13), play (pop, 48000, to, 13));
+
+        for (const auto blockSize : { 256, 512, 1024 })
+        {
+            const auto heard = readings (input, 48000, to, 13.0, blockSize);
+            auto followedAt = heard.back().seconds;
+
+            for (auto r = heard.rbegin(); r != heard.rend() && std::abs (r->bpm - to) <= to * 0.04; ++r)
+                followedAt = r->seconds;
+
+            EXPECT_LE (followedAt - 13.0, 4.0) << from << " to " << to << ", block " << blockSize;
+            EXPECT_NEAR (heard.back().bpm, to, to * 0.01) << from << " to " << to << ", block " << blockSize;
+        }
     }
 }
