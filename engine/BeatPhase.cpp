@@ -17,6 +17,13 @@ namespace
     constexpr float settledMargin = 1.1f;       // and a settled one over the last several seconds
     constexpr double settledPatience = 1.0;
 
+    // The bass drum and the bass line play on the beat far more often than half a
+    // beat off it, however loud the chords comped on the off-beats or a hi-hat's
+    // open off-beat: where the low band's onsets at one of the two are this many
+    // times those at the other, they decide between them.
+    constexpr float lowDecisive = 1.4f;
+    constexpr size_t offBeat = BeatPhase::points / 2;
+
     // A rival is measured at the best point within this share of a beat of its place;
     // within the held phase, the beat follows the onsets this far.
     constexpr double rivalReach = 0.5 / BeatPhase::points;
@@ -50,6 +57,18 @@ float BeatPhase::combinedAt (const Evidence& e, int p) const noexcept
     const auto full = fullMean > 0.0f ? e.full[index] / fullMean : 0.0f;
     const auto low = lowMean > 0.0f ? e.low[index] / lowMean : 0.0f;
     return full + lowWeight * low;
+}
+
+float BeatPhase::lowNear (const Evidence& e, double at, double reach) const noexcept
+{
+    const auto span = juce::jmax (1, (int) std::lround (reach * e.period));
+    const auto centre = (int) std::lround (at);
+    auto best = 0.0f;
+
+    for (int p = centre - span; p <= centre + span; ++p)
+        best = juce::jmax (best, e.low[(size_t) ((p % e.phases + e.phases) % e.phases)]);
+
+    return best;
 }
 
 float BeatPhase::valueNear (const Evidence& e, double at, double reach) const noexcept
@@ -95,6 +114,12 @@ void BeatPhase::choose (const Evidence& e) noexcept
         if (combinedAt (e, p) > combinedAt (e, best))
             best = p;
 
+    // The strongest point, or the one half a beat from it where the low band says so.
+    const auto half = best + 0.5 * e.period;
+
+    if (lowNear (e, half, rivalReach) > lowDecisive * lowNear (e, best, rivalReach))
+        best = (int) std::lround (half) % e.phases;
+
     phase = bestNear (e, best, followReach, true);
     held = true;
     heldSeconds = 0.0;
@@ -114,7 +139,19 @@ void BeatPhase::weighRivals (const Evidence& e) noexcept
     if (total <= 0.0f)
         return;
 
+    const auto lowOwn = lowNear (e, phase, rivalReach);
+    const auto lowOff = lowNear (e, phase - 0.5 * e.period, rivalReach);
+    const auto lowShare = lowOwn + lowOff > 0.0f ? lowOwn / (lowOwn + lowOff) : 0.5f;
     const auto first = ! weighed;
+
+    if (first)
+        lowAgainstOffBeat = { lowShare, lowShare };
+    else
+    {
+        lowAgainstOffBeat.recent += (lowShare - lowAgainstOffBeat.recent) * recentWeight;
+        lowAgainstOffBeat.lasting += (lowShare - lowAgainstOffBeat.lasting) * lastingWeight;
+    }
+
     weighed = true;
 
     for (size_t i = 0; i < (size_t) points; ++i)
@@ -137,11 +174,16 @@ void BeatPhase::decide (const Evidence& e) noexcept
 {
     const bool settled = heldSeconds >= settledSeconds;
     auto evidenceOf = [settled] (const Share& s) { return settled ? s.lasting : s.recent; };
-    // The held phase follows the onsets within a twelfth of a beat: its neighbours are no rivals.
-    size_t rival = 2;
+    // The held phase follows the onsets within a twelfth of a beat: its neighbours are no
+    // rivals. The off-beat is none either where the low band plays on the held phase, and
+    // the only one where the low band plays on it instead.
+    const auto lowShare = evidenceOf (lowAgainstOffBeat);
+    const bool lowOnOwn = lowShare > lowDecisive / (1.0f + lowDecisive);
+    const bool lowOnOffBeat = lowShare < 1.0f / (1.0f + lowDecisive);
+    size_t rival = lowOnOwn ? 2 : offBeat;
 
-    for (size_t i = 3; i < (size_t) points - 1; ++i)
-        if (evidenceOf (shares[i]) > evidenceOf (shares[rival]))
+    for (size_t i = 2; i < (size_t) points - 1 && ! lowOnOffBeat; ++i)
+        if ((i != offBeat || ! lowOnOwn) && evidenceOf (shares[i]) > evidenceOf (shares[rival]))
             rival = i;
 
     const auto& own = shares[0];
@@ -149,8 +191,8 @@ void BeatPhase::decide (const Evidence& e) noexcept
     confidence = evidenceOf (own) > 0.0f ? juce::jlimit (0.0f, 1.0f, 1.0f - evidenceOf (other) / evidenceOf (own)) : 0.0f;
     clear = clear || (heldSeconds >= youngPatience && confidence >= clearConfidence);
 
-    const bool better = settled ? other.lasting > settledMargin * own.lasting && other.recent > own.recent
-                                : other.recent > youngMargin * own.recent;
+    const bool better = lowOnOffBeat || (settled ? other.lasting > settledMargin * own.lasting && other.recent > own.recent
+                                                 : other.recent > youngMargin * own.recent);
     challengedSeconds = better ? challengedSeconds + decisionSeconds : 0.0;
 
     if (challengedSeconds < (settled ? settledPatience : youngPatience))

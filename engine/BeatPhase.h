@@ -16,7 +16,9 @@
     summed over the last few beats and taken relative to its mean over the
     beat. The points half a beat, a third, two thirds, a quarter and three
     quarters of a beat from the held phase are its rivals: the off-beat, the
-    swung or triplet eighths, the sixteenths.
+    swung or triplet eighths, the sixteenths. Between the held phase and its
+    off-beat, the low band alone decides where its onsets are clearly stronger
+    at one of the two (chords comped on the off-beats over a walking bass).
 
     A phase first chosen is revised as soon as a rival is clearly better over
     the last second; once it has held for a few seconds, a rival takes over
@@ -74,6 +76,7 @@ private:
     float combinedAt (const Evidence& e, int phase) const noexcept;
     double bestNear (const Evidence& e, double phase, double reach, bool fullOnly) const noexcept;
     float valueNear (const Evidence& e, double phase, double reach) const noexcept;
+    float lowNear (const Evidence& e, double phase, double reach) const noexcept;
     void choose (const Evidence& e) noexcept;
     void weighRivals (const Evidence& e) noexcept;
     void decide (const Evidence& e) noexcept;
@@ -84,6 +87,7 @@ private:
     double challengedSeconds = 0.0;
     float fullMean = 0.0f, lowMean = 0.0f;
     std::array<Share, points> shares {};     // of the held phase (first) and the points after it
+    Share lowAgainstOffBeat {};              // the low band's share at the held phase, beside the off-beat
     bool weighed = false;                           // whether the shares hold any evidence yet
     double decisionSeconds = 0.0;
     float recentWeight = 0.0f, lastingWeight = 0.0f;

@@ -50,18 +50,18 @@ double LevelEvidence::score() const noexcept
 
 // Fitted by bench/fit_listen_weights.py; the order is that of terms().
 const LevelEvidence::Terms LevelEvidence::weights {
-    +0.2860,  // log periodicity
-    +1.4682,  // log bars
-    +1.5065,  // log (1 - 0.9 grouping)
-    -0.0273,  // octaves from 110 BPM
-    -1.3284,  // its square
-    -0.8143,  // octaves from the written notes a beat
-    -1.0864,  // its square
-    +2.0797,  // periodicity at halves
-    +1.3554,  // at thirds
-    +0.6259,  // at two thirds
-    -0.7781,  // at three halves
-    +0.1604,  // half-way strength
-    -4.5021,  // third-way strength
-    +1.4388,  // ternary
+    +0.4127,  // log periodicity
+    +1.4798,  // log bars
+    +1.7195,  // log (1 - 0.9 grouping)
+    -0.1560,  // octaves from 110 BPM
+    -1.2637,  // its square
+    -0.8079,  // octaves from the written notes a beat
+    -1.1990,  // its square
+    +2.3721,  // periodicity at halves
+    +0.9136,  // at thirds
+    +0.4825,  // at two thirds
+    -0.8958,  // at three halves
+    +0.2642,  // half-way strength
+    -4.5922,  // third-way strength
+    +1.6478,  // ternary
 };

@@ -8,9 +8,12 @@ namespace
     constexpr double slowestCandidateBpm = 45.0;
     constexpr double fastestCandidateBpm = 250.0;
     constexpr double memorySeconds = 2.5;         // the autocorrelation's weight halves in about 1.7 s
+    constexpr double changingMemorySeconds = 1.0; // and in about 0.7 s while the music changes
     constexpr double levelMemorySeconds = 1.0;    // and each metrical level's score in about 0.7 s
     constexpr double lastingMemorySeconds = 8.0;  // and the lasting shares of the locked level and its relatives
     constexpr float relativeMargin = 1.2f;        // by which another level's lasting share must beat the lock's
+    constexpr float changingClarity = 0.75f;      // the share of the lock's lasting clarity under which the music is changing
+    constexpr float fadedClarity = 0.25f;         // and under which the locked beat has faded
     constexpr double settledSeconds = 5.0;        // after which a lock holds against other levels
     constexpr double meanSeconds = 1.0;
     constexpr double foldSeconds = 6.0;
@@ -53,6 +56,7 @@ TempoDetector::TempoDetector (double rate)
     maxLag = juce::jmin (historySize - 1, (int) std::ceil (4.0 * periodOf (slowestCandidateBpm)) + 2);
     allLags.assign ((size_t) maxLag + 1, 0.0f);
     decay = (float) std::exp (-hopSeconds / memorySeconds);
+    changingDecay = (float) std::exp (-hopSeconds / changingMemorySeconds);
     levelScores.assign ((size_t) maxLag + 1, 0.0f);
     meanCoefficient = (float) (1.0 - std::exp (-hopSeconds / meanSeconds));
     activityCoefficient = (float) (1.0 - std::exp (-hopSeconds / memorySeconds));
@@ -113,11 +117,12 @@ void TempoDetector::updateAutocorrelation() noexcept
     const auto now = hopsProcessed;
     const auto lags = (int) juce::jmin ((juce::int64) maxLag, now);
     const auto current = detrended[(size_t) (now & (historySize - 1))];
+    const auto d = changing ? changingDecay : decay;
 
     for (int lag = 0; lag <= lags; ++lag)
     {
         const auto past = (size_t) ((now - lag) & (historySize - 1));
-        allLags[(size_t) lag] = decay * allLags[(size_t) lag] + current * detrended[past];
+        allLags[(size_t) lag] = d * allLags[(size_t) lag] + current * detrended[past];
     }
 }
 
@@ -490,12 +495,15 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
         hopsLocked += hopsPerDecision;
         weighRelatives();
 
-        // When the music is no longer periodic at the locked beat (half as much
-        // as it has been), it has moved on: the beat is sought again.
+        // When the music is much less periodic at the locked beat than it has
+        // been, it is changing, and the autocorrelation forgets faster, so that a
+        // new beat stands out soon; when it is hardly periodic there any more (a
+        // quarter as much), it has moved on: the beat is sought again.
         const auto clarity = periodicity (lockedPeriod);
         lockedClarity += (clarity - lockedClarity) * lastingWeight;
+        changing = clarity < changingClarity * lockedClarity;
 
-        if (clarity >= 0.5f * lockedClarity)
+        if (clarity >= fadedClarity * lockedClarity)
         {
             followLock (best);
             return;
@@ -504,21 +512,23 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
         fadedPeriod = lockedPeriod;
         hopsSinceFade = 0;
         lockedPeriod = 0.0;
+        changing = false;
         hopsSteady = 0;
     }
 
     // The beat must stand out, and stay where it is, for a while: a peak that
     // noise makes by chance soon sinks back or moves. While the music changes,
     // the autocorrelation still remembers the old beat, and the levels where
-    // the old beat and the new fall together stand out for a while: another
-    // metrical level of a faded beat is no new beat.
+    // the old beat and the new fall together stand out for a while: twice,
+    // half, three times or a third of a faded beat is no new beat (3:2 of it is,
+    // as often as not).
     auto fadedLately = [this] { return fadedPeriod > 0.0 && hopsSinceFade * hopSeconds < memorySeconds; };
 
     if (fadedLately())
         hopsSinceFade += hopsPerDecision;
 
     const auto relative = fadedLately() ? relativeOf (best.period / fadedPeriod) : -1;
-    const bool echo = relative > 0 && relative < firstSyncopatedRelative;
+    const bool echo = relative > 0 && relative < firstThreeTwoRelative;
     const auto steady = previousBest > 0.0 && near (best.period, previousBest, 0.03) && ! echo && standsOut (best.period);
     hopsSteady = steady ? hopsSteady + hopsPerDecision : 0;
     previousBest = best.period;
@@ -543,8 +553,11 @@ void TempoDetector::followLock (const Candidate& best) noexcept
     // needs lasting evidence, better over the last several seconds and better
     // now, so that a passage of a different texture does not move the beat.
     // Syncopated patterns are strongly periodic at 4:3 of their beat, so that
-    // ratio must be clearly better for a while longer.
-    const bool settled = hopsLocked * hopSeconds >= settledSeconds;
+    // ratio must be clearly better for a while longer. But where the music has
+    // become much less periodic at the locked beat than it has been, it has
+    // changed, and the last second's evidence decides as for a young lock: a new
+    // tempo at 4:3 or 3:2 of the old one is followed as soon as any other.
+    const bool settled = hopsLocked * hopSeconds >= settledSeconds && ! changing;
     auto evidenceOf = [settled] (const Relative& r) { return settled ? r.lasting : r.recent; };
     auto challenger = 1;
 
@@ -561,7 +574,7 @@ void TempoDetector::followLock (const Candidate& best) noexcept
     if (! settled)
     {
         levelBetter = other.recent > 1.25f * locked.recent;
-        patience = 0.1;
+        patience = changing ? 0.3 : 0.1;
     }
     else if (syncopation)
     {
@@ -598,6 +611,7 @@ void TempoDetector::startLock (double period) noexcept
     beatPhase.reset();
     fadedPeriod = 0.0;
     lockedClarity = periodicity (period);
+    changing = false;
     hopsLocked = 0;
     hopsChallenged = 0;
     hopsSteady = 0;

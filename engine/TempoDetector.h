@@ -167,6 +167,7 @@ private:
     // second and the last several seconds. The last two are no metrical levels,
     // but syncopated patterns make them strongly periodic.
     static constexpr std::array<double, std::tuple_size_v<Shares>> relativeRatios { 1.0, 2.0, 0.5, 3.0, 1.0 / 3.0, 1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75 };
+    static constexpr int firstThreeTwoRelative = 5;     // 3:2 and 2:3 are metrical levels of compound time only
     static constexpr int firstSyncopatedRelative = 7;
 
     struct Relative
@@ -180,6 +181,8 @@ private:
 
     double lockedPeriod = 0.0;      // in hops; 0 while nothing is locked
     float lockedClarity = 0.0f;     // the locked level's periodicity over the last several seconds
+    bool changing = false;          // whether the music is much less periodic at the locked level now, and forgotten faster
+    float changingDecay = 1.0f;
     double fadedPeriod = 0.0;       // the beat the music last left, while no other is locked
     int hopsSinceFade = 0;          // how long ago it faded
     int hopsLocked = 0;             // how long the locked level has held
