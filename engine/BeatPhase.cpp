@@ -17,10 +17,10 @@ namespace
     constexpr float settledMargin = 1.1f;       // and a settled one over the last several seconds
     constexpr double settledPatience = 1.0;
 
-    // The bass drum and the bass line play on the beat far more often than half a
-    // beat off it, however loud the chords comped on the off-beats or a hi-hat's
-    // open off-beat: where the low band's onsets at one of the two are this many
-    // times those at the other, they decide between them.
+    // A bass line that plays in every beat plays on the beat far more often than half
+    // a beat off it, however loud the chords comped on the off-beats or a hi-hat's
+    // open off-beat: where the low band's weakest onset in any beat is this many
+    // times stronger at one of the two than at the other, it decides between them.
     constexpr float lowDecisive = 1.4f;
     constexpr size_t offBeat = BeatPhase::points / 2;
 
@@ -59,14 +59,14 @@ float BeatPhase::combinedAt (const Evidence& e, int p) const noexcept
     return full + lowWeight * low;
 }
 
-float BeatPhase::lowNear (const Evidence& e, double at, double reach) const noexcept
+float BeatPhase::steadyLowNear (const Evidence& e, double at, double reach) noexcept
 {
     const auto span = juce::jmax (1, (int) std::lround (reach * e.period));
     const auto centre = (int) std::lround (at);
     auto best = 0.0f;
 
     for (int p = centre - span; p <= centre + span; ++p)
-        best = juce::jmax (best, e.low[(size_t) ((p % e.phases + e.phases) % e.phases)]);
+        best = juce::jmax (best, e.lowSteady[(size_t) ((p % e.phases + e.phases) % e.phases)]);
 
     return best;
 }
@@ -114,10 +114,10 @@ void BeatPhase::choose (const Evidence& e) noexcept
         if (combinedAt (e, p) > combinedAt (e, best))
             best = p;
 
-    // The strongest point, or the one half a beat from it where the low band says so.
+    // The strongest point, or the one half a beat from it where the low band plays there in every beat.
     const auto half = best + 0.5 * e.period;
 
-    if (lowNear (e, half, rivalReach) > lowDecisive * lowNear (e, best, rivalReach))
+    if (steadyLowNear (e, half, rivalReach) > lowDecisive * steadyLowNear (e, best, rivalReach))
         best = (int) std::lround (half) % e.phases;
 
     phase = bestNear (e, best, followReach, true);
@@ -139,8 +139,8 @@ void BeatPhase::weighRivals (const Evidence& e) noexcept
     if (total <= 0.0f)
         return;
 
-    const auto lowOwn = lowNear (e, phase, rivalReach);
-    const auto lowOff = lowNear (e, phase - 0.5 * e.period, rivalReach);
+    const auto lowOwn = steadyLowNear (e, phase, rivalReach);
+    const auto lowOff = steadyLowNear (e, phase - 0.5 * e.period, rivalReach);
     const auto lowShare = lowOwn + lowOff > 0.0f ? lowOwn / (lowOwn + lowOff) : 0.5f;
     const auto first = ! weighed;
 

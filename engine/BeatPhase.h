@@ -17,8 +17,10 @@
     beat. The points half a beat, a third, two thirds, a quarter and three
     quarters of a beat from the held phase are its rivals: the off-beat, the
     swung or triplet eighths, the sixteenths. Between the held phase and its
-    off-beat, the low band alone decides where its onsets are clearly stronger
-    at one of the two (chords comped on the off-beats over a walking bass).
+    off-beat, the low band alone decides where it plays in every beat at one
+    of the two, clearly stronger than at the other (a walking bass under chords
+    comped on the off-beats); a bass drum that plays on some off-beats only (a
+    breakbeat's) does not.
 
     A phase first chosen is revised as soon as a rival is clearly better over
     the last second; once it has held for a few seconds, a rival takes over
@@ -45,6 +47,7 @@ public:
     {
         const float* full = nullptr;    // the whole spectrum's onsets summed over the last beats, per phase
         const float* low = nullptr;     // the low band's
+        const float* lowSteady = nullptr;   // the low band's weakest onset at the phase in any of those beats
         int phases = 0;
         double period = 0.0;
     };
@@ -76,7 +79,7 @@ private:
     float combinedAt (const Evidence& e, int phase) const noexcept;
     double bestNear (const Evidence& e, double phase, double reach, bool fullOnly) const noexcept;
     float valueNear (const Evidence& e, double phase, double reach) const noexcept;
-    float lowNear (const Evidence& e, double phase, double reach) const noexcept;
+    static float steadyLowNear (const Evidence& e, double phase, double reach) noexcept;
     void choose (const Evidence& e) noexcept;
     void weighRivals (const Evidence& e) noexcept;
     void decide (const Evidence& e) noexcept;

@@ -1,6 +1,7 @@
 #include "TempoDetector.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace
@@ -67,6 +68,7 @@ TempoDetector::TempoDetector (double rate)
     candidates.reserve (64);
     phaseFull.assign ((size_t) maxLag + 2, 0.0f);
     phaseLow.assign ((size_t) maxLag + 2, 0.0f);
+    phaseLowSteady.assign ((size_t) maxLag + 2, 0.0f);
     strengthsByLoudness.assign ((size_t) juce::jmin (historySize, (int) std::ceil (onsetRateSeconds / hopSeconds)), 0.0f);
 }
 
@@ -555,10 +557,13 @@ void TempoDetector::followLock (const Candidate& best) noexcept
     // Syncopated patterns are strongly periodic at 4:3 of their beat, so that
     // ratio must be clearly better for a while longer. But where the music has
     // become much less periodic at the locked beat than it has been, it has
-    // changed, and the last second's evidence decides as for a young lock: a new
-    // tempo at 4:3 or 3:2 of the old one is followed as soon as any other.
-    const bool settled = hopsLocked * hopSeconds >= settledSeconds && ! changing;
-    auto evidenceOf = [settled] (const Relative& r) { return settled ? r.lasting : r.recent; };
+    // changed, and the last second's evidence decides as for a young lock
+    // between the lock and a new tempo at 4:3 or 3:2 of it; twice, half, three
+    // times or a third of the beat is the same music's beat in another section,
+    // and still needs lasting evidence.
+    const bool settled = hopsLocked * hopSeconds >= settledSeconds;
+    const bool young = ! settled || changing;
+    auto evidenceOf = [young] (const Relative& r) { return young ? r.recent : r.lasting; };
     auto challenger = 1;
 
     for (int i = 2; i < (int) relatives.size(); ++i)
@@ -568,10 +573,11 @@ void TempoDetector::followLock (const Candidate& best) noexcept
     const auto& locked = relatives[0];
     const auto& other = relatives[(size_t) challenger];
     const bool syncopation = challenger >= firstSyncopatedRelative;
+    const bool metricalLevel = challenger < firstThreeTwoRelative;
     bool levelBetter;
     double patience;
 
-    if (! settled)
+    if (! settled || (changing && ! metricalLevel))
     {
         levelBetter = other.recent > 1.25f * locked.recent;
         patience = changing ? 0.3 : 0.1;
@@ -696,15 +702,21 @@ void TempoDetector::trackPhase() noexcept
     for (int phase = 0; phase < phases; ++phase)
     {
         float full = 0.0f, low = 0.0f, weight = 1.0f;
+        auto lowInEveryBeat = std::numeric_limits<float>::max();
 
         for (int beat = 0; beat < beats; ++beat, weight *= 0.85f)
         {
-            full += weight * strengthAt (strengths, phase + beat * lockedPeriod);
-            low += weight * strengthAt (lowStrengths, phase + beat * lockedPeriod);
+            const auto at = phase + beat * lockedPeriod;
+            full += weight * strengthAt (strengths, at);
+            low += weight * strengthAt (lowStrengths, at);
+            lowInEveryBeat = juce::jmin (lowInEveryBeat, juce::jmax (strengthAt (lowStrengths, at - 1.0),
+                                                                     strengthAt (lowStrengths, at),
+                                                                     strengthAt (lowStrengths, at + 1.0)));
         }
 
         phaseFull[(size_t) phase] = full;
         phaseLow[(size_t) phase] = low;
+        phaseLowSteady[(size_t) phase] = lowInEveryBeat;
     }
 
     // A phase that was not followed at the decision before is chosen afresh.
@@ -712,7 +724,7 @@ void TempoDetector::trackPhase() noexcept
         beatPhase.reset();
 
     phaseUpdatedAt = hopsProcessed;
-    const auto phase = beatPhase.update ({ phaseFull.data(), phaseLow.data(), phases, lockedPeriod }, hopsPerDecision, hopSeconds);
+    const auto phase = beatPhase.update ({ phaseFull.data(), phaseLow.data(), phaseLowSteady.data(), phases, lockedPeriod }, hopsPerDecision, hopSeconds);
 
     // The window of the newest hop ends at newestHopEnd; a note's rise shows most
     // strongly once the window holds it well inside, about two and a half hops after

@@ -196,6 +196,7 @@ private:
     bool phaseKnown = false;
     BeatPhase beatPhase;
     std::vector<float> phaseFull, phaseLow;     // each phase's onsets over the last beats, for beatPhase
+    std::vector<float> phaseLowSteady;          // and the low band's weakest onset there in any of those beats
     juce::int64 phaseUpdatedAt = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempoDetector)
