@@ -19,8 +19,9 @@ namespace
 
     // A bass line that plays in every beat plays on the beat far more often than half
     // a beat off it, however loud the chords comped on the off-beats or a hi-hat's
-    // open off-beat: where the low band's weakest onset in any beat is this many
-    // times stronger at one of the two than at the other, it decides between them.
+    // open off-beat: where the low band's onsets are this many times stronger at one
+    // of the two than at the other, both in every beat and over all of them, they
+    // decide between them.
     constexpr float lowDecisive = 1.4f;
     constexpr size_t offBeat = BeatPhase::points / 2;
 
@@ -59,16 +60,31 @@ float BeatPhase::combinedAt (const Evidence& e, int p) const noexcept
     return full + lowWeight * low;
 }
 
-float BeatPhase::steadyLowNear (const Evidence& e, double at, double reach) noexcept
+float BeatPhase::lowNear (const float* low, const Evidence& e, double at, double reach) noexcept
 {
     const auto span = juce::jmax (1, (int) std::lround (reach * e.period));
     const auto centre = (int) std::lround (at);
     auto best = 0.0f;
 
     for (int p = centre - span; p <= centre + span; ++p)
-        best = juce::jmax (best, e.lowSteady[(size_t) ((p % e.phases + e.phases) % e.phases)]);
+        best = juce::jmax (best, low[(size_t) ((p % e.phases + e.phases) % e.phases)]);
 
     return best;
+}
+
+float BeatPhase::lowShareAt (const Evidence& e, double at) noexcept
+{
+    // The low band's share at `at` beside the point half a beat away, in every beat
+    // and in all of them together: the less decided of the two.
+    auto share = [&] (const float* low)
+    {
+        const auto here = lowNear (low, e, at, rivalReach);
+        const auto there = lowNear (low, e, at + 0.5 * e.period, rivalReach);
+        return here + there > 0.0f ? here / (here + there) : 0.5f;
+    };
+
+    const auto steady = share (e.lowSteady), all = share (e.low);
+    return std::abs (steady - 0.5f) < std::abs (all - 0.5f) ? steady : all;
 }
 
 float BeatPhase::valueNear (const Evidence& e, double at, double reach) const noexcept
@@ -114,10 +130,10 @@ void BeatPhase::choose (const Evidence& e) noexcept
         if (combinedAt (e, p) > combinedAt (e, best))
             best = p;
 
-    // The strongest point, or the one half a beat from it where the low band plays there in every beat.
+    // The strongest point, or the one half a beat from it where the low band says so.
     const auto half = best + 0.5 * e.period;
 
-    if (steadyLowNear (e, half, rivalReach) > lowDecisive * steadyLowNear (e, best, rivalReach))
+    if (lowShareAt (e, best) < 1.0f / (1.0f + lowDecisive))
         best = (int) std::lround (half) % e.phases;
 
     phase = bestNear (e, best, followReach, true);
@@ -139,9 +155,7 @@ void BeatPhase::weighRivals (const Evidence& e) noexcept
     if (total <= 0.0f)
         return;
 
-    const auto lowOwn = steadyLowNear (e, phase, rivalReach);
-    const auto lowOff = steadyLowNear (e, phase - 0.5 * e.period, rivalReach);
-    const auto lowShare = lowOwn + lowOff > 0.0f ? lowOwn / (lowOwn + lowOff) : 0.5f;
+    const auto lowShare = lowShareAt (e, phase);
     const auto first = ! weighed;
 
     if (first)

@@ -17,10 +17,10 @@
     beat. The points half a beat, a third, two thirds, a quarter and three
     quarters of a beat from the held phase are its rivals: the off-beat, the
     swung or triplet eighths, the sixteenths. Between the held phase and its
-    off-beat, the low band alone decides where it plays in every beat at one
-    of the two, clearly stronger than at the other (a walking bass under chords
-    comped on the off-beats); a bass drum that plays on some off-beats only (a
-    breakbeat's) does not.
+    off-beat, the low band alone decides where it is clearly stronger at one
+    of the two both in every beat and over all of them (a walking bass under
+    chords comped on the off-beats); a bass drum that plays on some off-beats
+    only (a breakbeat's) does not.
 
     A phase first chosen is revised as soon as a rival is clearly better over
     the last second; once it has held for a few seconds, a rival takes over
@@ -79,7 +79,8 @@ private:
     float combinedAt (const Evidence& e, int phase) const noexcept;
     double bestNear (const Evidence& e, double phase, double reach, bool fullOnly) const noexcept;
     float valueNear (const Evidence& e, double phase, double reach) const noexcept;
-    static float steadyLowNear (const Evidence& e, double phase, double reach) noexcept;
+    static float lowNear (const float* low, const Evidence& e, double phase, double reach) noexcept;
+    static float lowShareAt (const Evidence& e, double phase) noexcept;
     void choose (const Evidence& e) noexcept;
     void weighRivals (const Evidence& e) noexcept;
     void decide (const Evidence& e) noexcept;
