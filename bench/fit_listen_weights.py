@@ -14,7 +14,16 @@ group of excerpts (the first, second and third takes, the recorded loops) with t
 weights fitted on the other groups, then the weights fitted on all of them, as
 the initializer of LevelEvidence::weights.
 
-Usage: fit_listen_weights.py CORPUS_DIR TOCKSLEY_LISTEN_EVIDENCE [--penalty L] [--jobs N]
+With --with DIR (as often as wanted), the excerpts of another corpus with a
+truth.csv (make_real_corpus.py's tune part, never its held-out part) are fitted
+on as well, as a group of their own named after the directory, each of its
+moments weighing --with-weight W (default 1) beside one of CORPUS_DIR's: the
+weights in LevelEvidence were fitted with --with tune --with-weight 0.3, the
+most that real music could weigh without losing an excerpt of the synthetic
+corpus.
+
+Usage: fit_listen_weights.py CORPUS_DIR TOCKSLEY_LISTEN_EVIDENCE [--with DIR ...] [--with-weight W]
+                             [--penalty L] [--jobs N]
 Needs Debian's python3-numpy and python3-scipy.
 """
 
@@ -63,16 +72,18 @@ def moments(tool, corpus, row):
 
 
 def loss(weights, data, penalty):
-    total, gradient = 0.0, np.zeros_like(weights)
-    for terms, written in data:
+    """The mean of each moment's weight times the log-loss of its written beat, with an L2 penalty."""
+    total, gradient, mass = 0.0, np.zeros_like(weights), 0.0
+    for terms, written, weight in data:
         scores = terms @ weights
         scores -= scores.max()
         p = np.exp(scores)
         p /= p.sum()
         target = written / written.sum()
-        total -= np.sum(target * np.log(p + 1e-12))
-        gradient -= terms.T @ (target - p)
-    return total / len(data) + penalty * weights @ weights, gradient / len(data) + 2 * penalty * weights
+        total -= weight * np.sum(target * np.log(p + 1e-12))
+        gradient -= weight * (terms.T @ (target - p))
+        mass += weight
+    return total / mass + penalty * weights @ weights, gradient / mass + 2 * penalty * weights
 
 
 def fit(data, penalty):
@@ -80,7 +91,7 @@ def fit(data, penalty):
 
 
 def top1(weights, data):
-    return np.mean([written[np.argmax(terms @ weights)] for terms, written in data])
+    return np.mean([written[np.argmax(terms @ weights)] for terms, written, _ in data])
 
 
 def main():
@@ -89,22 +100,32 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("--penalty", type=float, default=1e-3)
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--with", dest="others", action="append", default=[], metavar="DIR",
+                        help="another corpus to fit on, as a group of its own")
+    parser.add_argument("--with-weight", type=float, default=1.0, metavar="W",
+                        help="what a moment of the other corpora weighs beside one of CORPUS_DIR's")
     args = parser.parse_args()
 
-    rows = [r for r in csv.DictReader(open(os.path.join(args.corpus, "truth.csv"))) if float(r["tempo"]) > 0]
+    groups = list(GROUPS) + [os.path.basename(os.path.normpath(d)) for d in args.others]
+    jobs = []
+    for corpus in [args.corpus] + args.others:
+        for r in csv.DictReader(open(os.path.join(corpus, "truth.csv"))):
+            if float(r["tempo"]) > 0:
+                group = group_of(r["file"][:-4]) if corpus == args.corpus else os.path.basename(os.path.normpath(corpus))
+                jobs.append((corpus, r, group, 1.0 if corpus == args.corpus else args.with_weight))
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        per_excerpt = list(pool.map(lambda r: moments(args.tool, args.corpus, r), rows))
-    data = {g: [] for g in GROUPS}
-    for row, found in zip(rows, per_excerpt):
-        data[group_of(row["file"][:-4])].extend(found)
+        per_excerpt = list(pool.map(lambda job: moments(args.tool, job[0], job[1]), jobs))
+    data = {g: [] for g in groups}
+    for (_, _, group, weight), found in zip(jobs, per_excerpt):
+        data[group].extend((terms, written, weight) for terms, written in found)
 
-    for held in GROUPS:
+    for held in groups:
         if data[held]:
-            rest = [m for g in GROUPS if g != held for m in data[g]]
+            rest = [m for g in groups if g != held for m in data[g]]
             print(f"{held:9s} written beat scored highest at {100 * top1(fit(rest, args.penalty), data[held]):.1f} % "
                   f"of {len(data[held])} moments (weights fitted on the other groups)")
 
-    weights = fit([m for g in GROUPS for m in data[g]], args.penalty)
+    weights = fit([m for g in groups for m in data[g]], args.penalty)
     print("const LevelEvidence::Terms LevelEvidence::weights {")
     for w, name in zip(weights, TERMS):
         print(f"    {w:+.4f},  // {name}")

@@ -10,6 +10,10 @@ excerpt that never locks counts as its whole length) and whatever was adopted
 from the excerpts without a tempo; then
 the same shares and lock median for each class of excerpt, and for the tempo
 changes the time from the change until the new tempo is held (worst and median).
+It also counts the excerpts whose final reading is at a metrical level of the
+truth (x1, x2, x1/2, x3, x1/3) and names those read at another ratio (4:3, 3:2)
+or not at all; classes other than make_listen_corpus.py's (make_real_corpus.py's
+song, swing, latin...) are reported after them.
 
 With --sync, each excerpt is run again with `--sync 1 --out CLICKS.wav`, the
 clicks' onsets are found in that track, and for the excerpts read within 4 % it
@@ -39,6 +43,9 @@ import numpy as np
 
 BLOCKS = (256, 512, 1024)
 CLASSES = ("fast", "slow", "mid", "compound", "swing", "sparse", "quiet", "noisy", "loops", "change")
+# The metrical levels of a beat that a reading may land on, and the ratios that are no such level.
+LEVELS = (("x1", 1.0), ("x2", 2.0), ("x1/2", 0.5), ("x3", 3.0), ("x1/3", 1 / 3))
+OTHER_RATIOS = (("4:3", 4 / 3), ("3:4", 3 / 4), ("3:2", 1.5), ("2:3", 2 / 3))
 SYNC_FROM_S = 5.0
 SYNC_WINDOW_S = 0.025
 # A click starts where the track rises above this after at least CLICK_GAP_S below it:
@@ -61,6 +68,22 @@ def listen(cli, path, block, extra=()):
 
 def within(value, truth, share):
     return value is not None and abs(value - truth) <= share * truth
+
+
+def level_of(value, truth):
+    """The name of the metrical level (or other ratio) of the truth that value is within 4 % of."""
+    if value is None:
+        return "nothing"
+    for name, ratio in LEVELS + OTHER_RATIOS:
+        if within(value, truth * ratio, 0.04):
+            return name
+    return "other"
+
+
+def classes_of(excerpts):
+    """The known classes first, in their order, then any other class in order of appearance."""
+    found = [e["class"] for e in excerpts if e["tempo"]]
+    return [c for c in CLASSES if c in found] + [c for c in dict.fromkeys(found) if c not in CLASSES]
 
 
 def lock_time(rows, truth):
@@ -184,7 +207,8 @@ def verbose_line(block, excerpt, result):
     if not excerpt["tempo"]:
         return f"  {name} no tempo: adopted {', '.join(f'{a:g}' for a in result['adopted']) or 'nothing'}"
     final = "nothing" if result["final"] is None else f"{result['final']:g}"
-    line = f"  {name} truth {excerpt['tempo']:5.1f} final {final:>7s} lock {seconds(result['lock'])}"
+    line = (f"  {name} truth {excerpt['tempo']:5.1f} final {final:>7s} ({level_of(result['final'], excerpt['tempo'])}) "
+            f"lock {seconds(result['lock'])}")
     if "follow" in result:
         line += f", follow {seconds(result['follow'])}"
     if "offsets" in result:
@@ -210,7 +234,12 @@ def report(block, excerpts, results, verbose, sync):
     print(f"block {block:4d}: {shares(tempo_results, tempo_excerpts)}, "
           f"lock median {statistics.median(all_locks):.2f} s, 90th percentile {percentile(all_locks, 0.9):.2f} s, "
           f"adopted without a tempo: {', '.join(adopted_without_tempo) or 'nothing'}")
-    for cls in CLASSES:
+    levels = [level_of(r["final"], e["tempo"]) for e, r in timed]
+    at_level = sum(level in dict(LEVELS) for level in levels)
+    astray = [f"{e['file'][:-4]} ({level})" for (e, _), level in zip(timed, levels) if level not in dict(LEVELS)]
+    print(f"  at a metrical level (x1, x2, x1/2, x3, x1/3): {at_level}/{len(timed)}; "
+          f"elsewhere: {', '.join(astray) or 'none'}")
+    for cls in classes_of(excerpts):
         members = [(e, r) for e, r in timed if e["class"] == cls]
         if not members:
             continue
@@ -222,7 +251,7 @@ def report(block, excerpts, results, verbose, sync):
         print(line)
     if sync:
         print(f"  sync      {sync_summary(tempo_results)}")
-        for cls in CLASSES:
+        for cls in classes_of(excerpts):
             members = [r for e, r in timed if e["class"] == cls]
             if members:
                 print(f"  sync {cls:9s} {sync_summary(members)}")

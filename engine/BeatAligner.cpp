@@ -28,7 +28,21 @@ double BeatAligner::spacingToNextTick (double tickTime, double nominalSpacing, f
     const auto wanted = tickTime + nominalSpacing;
     const auto steps = std::round ((wanted - music.lastBeat) / step - share);
     const auto target = music.lastBeat + (steps + share) * step;
+    const auto correction = target - wanted;
 
-    return juce::jlimit ((1.0 - maximumCorrection) * nominalSpacing, (1.0 + maximumCorrection) * nominalSpacing,
-                         target - tickTime);
+    // The clicks follow the music's drift at once, and a small error a quarter
+    // tick at a time. An error of a sixth of a beat or more is the beat's phase
+    // moved (or first found): it is made at one tick, the gap stretched to the
+    // target, or to the one after where the target is earlier, rather than a
+    // little at every tick, where the clicks would be heard crawling across the
+    // beat; a click is never brought closer than three quarters of a tick to the one before.
+    const auto limit = maximumCorrection * nominalSpacing;
+
+    if (std::abs (correction) <= limit)
+        return nominalSpacing + correction;
+
+    if (std::abs (correction) < rephasingShare * music.period)
+        return nominalSpacing + (correction > 0.0 ? limit : -limit);
+
+    return nominalSpacing + (correction > 0.0 ? correction : correction + step);
 }

@@ -9,10 +9,13 @@
     samples between beats, in the clock's own count of samples. At each tick
     the aligner chooses the spacing to the next tick so that the next tick
     falls on the grid: a tick that starts a beat on a beat of the music, the
-    ticks between beats at their share of the beat. A tick that would move by
-    more than a quarter of its spacing moves a quarter now and the rest at the
-    ticks after it, so no tick is ever doubled, dropped or placed closer than
-    three quarters of a tick to the one before. When the clicks do not play at
+    ticks between beats at their share of the beat. A tick moves by up to a
+    quarter of its spacing at once, as the music drifts, and a small error is
+    taken up a quarter of a tick at a time; a move of a sixth of a beat or more
+    is the beat's phase changed (or first found), and is made at one tick by a
+    longer gap, to the grid's point or, where that is earlier, to the next one,
+    so the clicks never crawl across the beat, and no tick is placed closer
+    than three quarters of a tick to the one before. When the clicks do not play at
     the music's tempo (it has not been adopted yet), the spacing stays as it is.
 
     Allocation-free; for the audio thread.
@@ -34,6 +37,9 @@ public:
     static double spacingToNextTick (double tickTime, double nominalSpacing, float ticksPerBeat,
                                      int nextTickInBeat, const MusicBeats& music) noexcept;
 
-    /** How far a spacing may be stretched or shrunk at one tick. */
+    /** How far a spacing is stretched or shrunk at one tick to follow the music's drift. */
     static constexpr double maximumCorrection = 0.25;
+
+    /** The share of a beat from which a correction is made in one move. */
+    static constexpr double rephasingShare = 1.0 / 6.0;
 };

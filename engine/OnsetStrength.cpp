@@ -7,6 +7,7 @@ namespace
 {
     constexpr double lowestBandHz = 40.0;
     constexpr double highestBandHz = 16000.0;
+    constexpr double highestLowBandHz = 200.0;
 
     // A band's magnitude is compressed around a tenth of the input's loudness:
     // the fluttering tails of notes 40 dB down count for little, the rise of a
@@ -69,6 +70,10 @@ OnsetStrength::OnsetStrength (double sampleRate, int hop)
     }
 
     const auto numBands = firstBinOfBand.size() - 1;
+
+    while (lowBands < numBands && firstBinOfBand[lowBands + 1] <= binOf (highestLowBandHz))
+        ++lowBands;
+
     bandEnergy.assign (numBands, 0.0f);
     compressed.assign (numBands, 0.0f);
     pastCompressed.assign (numBands * (size_t) pastHops, 0.0f);
@@ -105,6 +110,7 @@ void OnsetStrength::process (const float* hop) noexcept
 
     meanEnergy /= (float) bandEnergy.size();
     strength = 0.0f;
+    lowStrength = 0.0f;
 
     // The first sound sets the scale and is no onset: the input was not silent
     // before it, only unheard.
@@ -140,7 +146,11 @@ void OnsetStrength::process (const float* hop) noexcept
             before = juce::jmax (before, past[band > 0 ? band - 1 : 0], past[band], past[juce::jmin (numBands - 1, band + 1)]);
         }
 
-        strength += juce::jmax (0.0f, compressed[band] - before - steadyWobble);
+        const auto rise = juce::jmax (0.0f, compressed[band] - before - steadyWobble);
+        strength += rise;
+
+        if (band < lowBands)
+            lowStrength += rise;
     }
 
     newestPast = (newestPast + 1) % pastHops;

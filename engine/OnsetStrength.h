@@ -31,6 +31,10 @@ public:
     /** The rise of the whole spectrum over the last hop. */
     float getStrength() const noexcept      { return strength; }
 
+    /** The rise of the bands below about 200 Hz alone: the bass drum and the bass
+        line, which in most music play on the beat where chords and cymbals need not. */
+    float getLowStrength() const noexcept   { return lowStrength; }
+
 private:
     struct Analysis;   // aubio's phase vocoder and the spectrum it writes
 
@@ -38,6 +42,7 @@ private:
     std::unique_ptr<Analysis> analysis;
 
     std::vector<int> firstBinOfBand;   // one more entry than bands: the end of the last
+    size_t lowBands = 0;               // the bands that count as low
     std::vector<float> bandEnergy, compressed;
 
     // The compressed bands of the hops before this one, a ring of pastHops spectra.
@@ -47,7 +52,7 @@ private:
 
     float loudness = 0.0f;   // follows the mean band energy: quickly up, slowly down
     float attack = 0.0f, release = 0.0f;
-    float strength = 0.0f;
+    float strength = 0.0f, lowStrength = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OnsetStrength)
 };

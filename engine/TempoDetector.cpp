@@ -1,6 +1,7 @@
 #include "TempoDetector.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace
@@ -8,9 +9,12 @@ namespace
     constexpr double slowestCandidateBpm = 45.0;
     constexpr double fastestCandidateBpm = 250.0;
     constexpr double memorySeconds = 2.5;         // the autocorrelation's weight halves in about 1.7 s
+    constexpr double changingMemorySeconds = 1.0; // and in about 0.7 s while the music changes
     constexpr double levelMemorySeconds = 1.0;    // and each metrical level's score in about 0.7 s
     constexpr double lastingMemorySeconds = 8.0;  // and the lasting shares of the locked level and its relatives
     constexpr float relativeMargin = 1.2f;        // by which another level's lasting share must beat the lock's
+    constexpr float changingClarity = 0.75f;      // the share of the lock's lasting clarity under which the music is changing
+    constexpr float fadedClarity = 0.25f;         // and under which the locked beat has faded
     constexpr double settledSeconds = 5.0;        // after which a lock holds against other levels
     constexpr double meanSeconds = 1.0;
     constexpr double foldSeconds = 6.0;
@@ -53,6 +57,7 @@ TempoDetector::TempoDetector (double rate)
     maxLag = juce::jmin (historySize - 1, (int) std::ceil (4.0 * periodOf (slowestCandidateBpm)) + 2);
     allLags.assign ((size_t) maxLag + 1, 0.0f);
     decay = (float) std::exp (-hopSeconds / memorySeconds);
+    changingDecay = (float) std::exp (-hopSeconds / changingMemorySeconds);
     levelScores.assign ((size_t) maxLag + 1, 0.0f);
     meanCoefficient = (float) (1.0 - std::exp (-hopSeconds / meanSeconds));
     activityCoefficient = (float) (1.0 - std::exp (-hopSeconds / memorySeconds));
@@ -61,6 +66,9 @@ TempoDetector::TempoDetector (double rate)
     recentWeight = 1.0f - levelDecay;
     lastingWeight = (float) (1.0 - std::exp (-hopsPerDecision * hopSeconds / lastingMemorySeconds));
     candidates.reserve (64);
+    phaseFull.assign ((size_t) maxLag + 2, 0.0f);
+    phaseLow.assign ((size_t) maxLag + 2, 0.0f);
+    phaseLowSteady.assign ((size_t) maxLag + 2, 0.0f);
     strengthsByLoudness.assign ((size_t) juce::jmin (historySize, (int) std::ceil (onsetRateSeconds / hopSeconds)), 0.0f);
 }
 
@@ -96,6 +104,7 @@ void TempoDetector::analyseHop() noexcept
 
     const auto index = (size_t) (hopsProcessed & (historySize - 1));
     strengths[index] = strength;
+    lowStrengths[index] = onsets.getLowStrength();
     detrended[index] = strength - meanStrength;
 
     updateAutocorrelation();
@@ -110,11 +119,12 @@ void TempoDetector::updateAutocorrelation() noexcept
     const auto now = hopsProcessed;
     const auto lags = (int) juce::jmin ((juce::int64) maxLag, now);
     const auto current = detrended[(size_t) (now & (historySize - 1))];
+    const auto d = changing ? changingDecay : decay;
 
     for (int lag = 0; lag <= lags; ++lag)
     {
         const auto past = (size_t) ((now - lag) & (historySize - 1));
-        allLags[(size_t) lag] = decay * allLags[(size_t) lag] + current * detrended[past];
+        allLags[(size_t) lag] = d * allLags[(size_t) lag] + current * detrended[past];
     }
 }
 
@@ -205,13 +215,13 @@ double TempoDetector::refinePeak (double period) const noexcept
     return peak + juce::jlimit (-0.5, 0.5, 0.5 * (double) (left - right) / (double) curvature);
 }
 
-float TempoDetector::strengthAt (double hopsAgo) const noexcept
+float TempoDetector::strengthAt (const History& history, double hopsAgo) const noexcept
 {
     const auto whole = (juce::int64) std::floor (hopsAgo);
     const auto fraction = (float) (hopsAgo - (double) whole);
     const auto newest = hopsProcessed - 1;
-    const auto a = strengths[(size_t) ((newest - whole) & (historySize - 1))];
-    const auto b = strengths[(size_t) ((newest - whole - 1) & (historySize - 1))];
+    const auto a = history[(size_t) ((newest - whole) & (historySize - 1))];
+    const auto b = history[(size_t) ((newest - whole - 1) & (historySize - 1))];
     return a + (b - a) * fraction;
 }
 
@@ -487,12 +497,15 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
         hopsLocked += hopsPerDecision;
         weighRelatives();
 
-        // When the music is no longer periodic at the locked beat (half as much
-        // as it has been), it has moved on: the beat is sought again.
+        // When the music is much less periodic at the locked beat than it has
+        // been, it is changing, and the autocorrelation forgets faster, so that a
+        // new beat stands out soon; when it is hardly periodic there any more (a
+        // quarter as much), it has moved on: the beat is sought again.
         const auto clarity = periodicity (lockedPeriod);
         lockedClarity += (clarity - lockedClarity) * lastingWeight;
+        changing = clarity < changingClarity * lockedClarity;
 
-        if (clarity >= 0.5f * lockedClarity)
+        if (clarity >= fadedClarity * lockedClarity)
         {
             followLock (best);
             return;
@@ -501,21 +514,23 @@ void TempoDetector::lockOnto (const Candidate& best) noexcept
         fadedPeriod = lockedPeriod;
         hopsSinceFade = 0;
         lockedPeriod = 0.0;
+        changing = false;
         hopsSteady = 0;
     }
 
     // The beat must stand out, and stay where it is, for a while: a peak that
     // noise makes by chance soon sinks back or moves. While the music changes,
     // the autocorrelation still remembers the old beat, and the levels where
-    // the old beat and the new fall together stand out for a while: another
-    // metrical level of a faded beat is no new beat.
+    // the old beat and the new fall together stand out for a while: twice,
+    // half, three times or a third of a faded beat is no new beat (3:2 of it is,
+    // as often as not).
     auto fadedLately = [this] { return fadedPeriod > 0.0 && hopsSinceFade * hopSeconds < memorySeconds; };
 
     if (fadedLately())
         hopsSinceFade += hopsPerDecision;
 
     const auto relative = fadedLately() ? relativeOf (best.period / fadedPeriod) : -1;
-    const bool echo = relative > 0 && relative < firstSyncopatedRelative;
+    const bool echo = relative > 0 && relative < firstThreeTwoRelative;
     const auto steady = previousBest > 0.0 && near (best.period, previousBest, 0.03) && ! echo && standsOut (best.period);
     hopsSteady = steady ? hopsSteady + hopsPerDecision : 0;
     previousBest = best.period;
@@ -540,9 +555,15 @@ void TempoDetector::followLock (const Candidate& best) noexcept
     // needs lasting evidence, better over the last several seconds and better
     // now, so that a passage of a different texture does not move the beat.
     // Syncopated patterns are strongly periodic at 4:3 of their beat, so that
-    // ratio must be clearly better for a while longer.
+    // ratio must be clearly better for a while longer. But where the music has
+    // become much less periodic at the locked beat than it has been, it has
+    // changed, and the last second's evidence decides as for a young lock
+    // between the lock and a new tempo at 4:3 or 3:2 of it; twice, half, three
+    // times or a third of the beat is the same music's beat in another section,
+    // and still needs lasting evidence.
     const bool settled = hopsLocked * hopSeconds >= settledSeconds;
-    auto evidenceOf = [settled] (const Relative& r) { return settled ? r.lasting : r.recent; };
+    const bool young = ! settled || changing;
+    auto evidenceOf = [young] (const Relative& r) { return young ? r.recent : r.lasting; };
     auto challenger = 1;
 
     for (int i = 2; i < (int) relatives.size(); ++i)
@@ -552,13 +573,14 @@ void TempoDetector::followLock (const Candidate& best) noexcept
     const auto& locked = relatives[0];
     const auto& other = relatives[(size_t) challenger];
     const bool syncopation = challenger >= firstSyncopatedRelative;
+    const bool metricalLevel = challenger < firstThreeTwoRelative;
     bool levelBetter;
     double patience;
 
-    if (! settled)
+    if (! settled || (changing && ! metricalLevel))
     {
         levelBetter = other.recent > 1.25f * locked.recent;
-        patience = 0.1;
+        patience = changing ? 0.3 : 0.1;
     }
     else if (syncopation)
     {
@@ -592,8 +614,10 @@ void TempoDetector::followLock (const Candidate& best) noexcept
 void TempoDetector::startLock (double period) noexcept
 {
     lockedPeriod = period;
+    beatPhase.reset();
     fadedPeriod = 0.0;
     lockedClarity = periodicity (period);
+    changing = false;
     hopsLocked = 0;
     hopsChallenged = 0;
     hopsSteady = 0;
@@ -667,41 +691,45 @@ void TempoDetector::trackPhase() noexcept
     const auto beats = juce::jmin (wanted, heard);
 
     if (beats < 2)
-        return;
-
-    auto bestPhase = 0;
-    auto bestSum = -1.0f;
-    const auto phases = (int) std::ceil (lockedPeriod);
-    auto sumAt = [&] (double phase)
     {
-        float sum = 0.0f, weight = 1.0f;
+        beatPhase.reset();
+        return;
+    }
 
-        for (int beat = 0; beat < beats; ++beat, weight *= 0.85f)
-            sum += weight * strengthAt (phase + beat * lockedPeriod);
-
-        return sum;
-    };
+    // Each phase's onsets, whole and low, summed over those beats, the latest weighing most.
+    const auto phases = juce::jmin ((int) std::ceil (lockedPeriod), (int) phaseFull.size());
 
     for (int phase = 0; phase < phases; ++phase)
     {
-        const auto sum = sumAt (phase);
+        float full = 0.0f, low = 0.0f, weight = 1.0f;
+        auto lowInEveryBeat = std::numeric_limits<float>::max();
 
-        if (sum > bestSum)
+        for (int beat = 0; beat < beats; ++beat, weight *= 0.85f)
         {
-            bestSum = sum;
-            bestPhase = phase;
+            const auto at = phase + beat * lockedPeriod;
+            full += weight * strengthAt (strengths, at);
+            low += weight * strengthAt (lowStrengths, at);
+            lowInEveryBeat = juce::jmin (lowInEveryBeat, juce::jmax (strengthAt (lowStrengths, at - 1.0),
+                                                                     strengthAt (lowStrengths, at),
+                                                                     strengthAt (lowStrengths, at + 1.0)));
         }
+
+        phaseFull[(size_t) phase] = full;
+        phaseLow[(size_t) phase] = low;
+        phaseLowSteady[(size_t) phase] = lowInEveryBeat;
     }
 
-    const auto left = sumAt (bestPhase - 1 >= 0 ? bestPhase - 1 : bestPhase - 1 + lockedPeriod);
-    const auto right = sumAt (bestPhase + 1);
-    const auto curvature = left - 2.0f * bestSum + right;
-    const auto offset = curvature < 0.0f ? juce::jlimit (-0.5, 0.5, 0.5 * (double) (left - right) / (double) curvature) : 0.0;
+    // A phase that was not followed at the decision before is chosen afresh.
+    if (hopsProcessed - phaseUpdatedAt != hopsPerDecision)
+        beatPhase.reset();
+
+    phaseUpdatedAt = hopsProcessed;
+    const auto phase = beatPhase.update ({ phaseFull.data(), phaseLow.data(), phaseLowSteady.data(), phases, lockedPeriod }, hopsPerDecision, hopSeconds);
 
     // The window of the newest hop ends at newestHopEnd; a note's rise shows most
     // strongly once the window holds it well inside, about two and a half hops after
     // the note starts (measured on drum kits, piano and plucked strings).
     const auto newestHopEnd = (double) hopsProcessed * hopSize;
-    lastBeat = newestHopEnd - (bestPhase + offset) * hopSize - onsetDelayInHops * hopSize;
-    phaseKnown = true;
+    lastBeat = newestHopEnd - phase * hopSize - onsetDelayInHops * hopSize;
+    phaseKnown = beatPhase.isClear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BeatPhase.h"
 #include "LevelEvidence.h"
 #include "OnsetStrength.h"
 
@@ -65,8 +66,12 @@ public:
     double getLastBeat() const noexcept         { return lastBeat; }
 
     /** The samples between the music's beats; 0 while there is no estimate or
-        too few of its beats have been heard to say where they fall. */
+        where its beats fall is not yet clear (BeatPhase). */
     double getBeatPeriod() const noexcept       { return estimate > 0.0f && phaseKnown ? beatPeriodSamples : 0.0; }
+
+    /** How far the beat's phase stands above its rivals (the off-beat, the swung
+        and triplet eighths, the sixteenths), 0 to 1; see BeatPhase. */
+    float getPhaseConfidence() const noexcept   { return beatPhase.getConfidence(); }
 
     /** Samples taken so far. */
     juce::int64 getSamplesProcessed() const noexcept    { return samplesProcessed; }
@@ -125,7 +130,9 @@ private:
 
     double bpmOf (double period) const noexcept     { return 60.0 / (period * hopSeconds); }
     double periodOf (double bpm) const noexcept     { return 60.0 / (bpm * hopSeconds); }
-    float strengthAt (double hopsAgo) const noexcept;
+    static constexpr int historySize = 2048;
+    using History = std::array<float, historySize>;
+    float strengthAt (const History& history, double hopsAgo) const noexcept;
 
     int hopSize;
     double hopSeconds;
@@ -136,9 +143,8 @@ private:
     juce::int64 samplesProcessed = 0;
     juce::int64 hopsProcessed = 0;
 
-    // The last hops' onset strengths, raw and with their running mean taken off.
-    static constexpr int historySize = 2048;
-    std::array<float, historySize> strengths {}, detrended {};
+    // The last hops' onset strengths, raw and with their running mean taken off, and the low band's.
+    History strengths {}, detrended {}, lowStrengths {};
     float meanStrength = 0.0f, meanCoefficient = 0.0f;
     float activity = 0.0f, activityCoefficient = 0.0f;     // the mean strength over the last seconds
     static constexpr float minimumActivity = 0.05f;
@@ -161,6 +167,7 @@ private:
     // second and the last several seconds. The last two are no metrical levels,
     // but syncopated patterns make them strongly periodic.
     static constexpr std::array<double, std::tuple_size_v<Shares>> relativeRatios { 1.0, 2.0, 0.5, 3.0, 1.0 / 3.0, 1.5, 2.0 / 3.0, 4.0 / 3.0, 0.75 };
+    static constexpr int firstThreeTwoRelative = 5;     // 3:2 and 2:3 are metrical levels of compound time only
     static constexpr int firstSyncopatedRelative = 7;
 
     struct Relative
@@ -174,6 +181,8 @@ private:
 
     double lockedPeriod = 0.0;      // in hops; 0 while nothing is locked
     float lockedClarity = 0.0f;     // the locked level's periodicity over the last several seconds
+    bool changing = false;          // whether the music is much less periodic at the locked level now, and forgotten faster
+    float changingDecay = 1.0f;
     double fadedPeriod = 0.0;       // the beat the music last left, while no other is locked
     int hopsSinceFade = 0;          // how long ago it faded
     int hopsLocked = 0;             // how long the locked level has held
@@ -185,6 +194,10 @@ private:
     double beatPeriodSamples = 0.0;
     double lastBeat = 0.0;
     bool phaseKnown = false;
+    BeatPhase beatPhase;
+    std::vector<float> phaseFull, phaseLow;     // each phase's onsets over the last beats, for beatPhase
+    std::vector<float> phaseLowSteady;          // and the low band's weakest onset there in any of those beats
+    juce::int64 phaseUpdatedAt = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempoDetector)
 };

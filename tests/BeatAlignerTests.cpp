@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-// How SYNC moves the clicks onto the music's beats: a tick at a time, never
-// more than a quarter of a tick, and never by doubling or dropping one.
+// How SYNC moves the clicks onto the music's beats: a drift at once, a small
+// error a quarter of a tick at a time, a new phase in one move, and never by
+// doubling or crowding a tick.
 
 namespace
 {
@@ -68,8 +69,9 @@ TEST (BeatAligner, BeatTicksConvergeOnTheMusicsBeatsFromAnyPhase)
 
 TEST (BeatAligner, NoTickIsDoubledDroppedOrCrowded)
 {
-    // Whatever the phase, the ticks keep one to a tick period of the music
-    // and none comes closer than three quarters of a tick to the one before.
+    // Whatever the phase, the ticks keep one to a tick period of the music,
+    // none comes closer than three quarters of a tick to the one before, and
+    // a new phase is reached by one gap of at most a beat and a quarter of a tick.
     const double period = 31500.0;
 
     for (const float ticksPerBeat : { 1.0f, 2.0f, 3.0f })
@@ -80,11 +82,16 @@ TEST (BeatAligner, NoTickIsDoubledDroppedOrCrowded)
             const auto nominal = period / ticksPerBeat;
             const auto run = runTicks (nominal, ticksPerBeat, music, 200);
 
+            int longGaps = 0;
+
             for (const auto spacing : run.spacings)
             {
                 ASSERT_GE (spacing, 0.75 * nominal - 1.0e-9) << phase;
-                ASSERT_LE (spacing, 1.25 * nominal + 1.0e-9) << phase;
+                ASSERT_LE (spacing, period + 1.25 * nominal + 1.0e-9) << phase;
+                longGaps += spacing > 1.25 * nominal + 1.0e-9 ? 1 : 0;
             }
+
+            EXPECT_LE (longGaps, 1) << phase;
 
             // After the re-phasing, every tick period of the music holds exactly one tick.
             for (size_t i = 20; i + 1 < run.ticks.size(); ++i)
@@ -97,6 +104,8 @@ TEST (BeatAligner, TheRephasingTakesTheShortWay)
 {
     // A beat a little late moves the clicks later, a little early moves them earlier,
     // so the correction is never the long way round through a doubled or dropped beat.
+    // A new phase is reached at one tick: later by a longer gap, earlier by waiting
+    // for the beat after, never by a crowded one nor by a crawl across the beat.
     const double period = 20000.0;
 
     const auto late = runTicks (period, 1.0f, { 0.1 * period, period }, 4);
@@ -106,8 +115,17 @@ TEST (BeatAligner, TheRephasingTakesTheShortWay)
     EXPECT_NEAR (early.spacings[0], 0.9 * period, 1.0e-6);
 
     const auto half = runTicks (period, 1.0f, { 0.45 * period, period }, 4);
-    EXPECT_NEAR (half.spacings[0], 1.25 * period, 1.0e-6);
-    EXPECT_NEAR (half.spacings[1], 1.2 * period, 1.0e-6);
+    EXPECT_NEAR (half.spacings[0], 1.45 * period, 1.0e-6);
+    EXPECT_NEAR (half.spacings[1], period, 1.0e-6);
+
+    const auto earlier = runTicks (period, 1.0f, { 0.6 * period, period }, 4);
+    EXPECT_NEAR (earlier.spacings[0], 1.6 * period, 1.0e-6);
+    EXPECT_NEAR (earlier.spacings[1], period, 1.0e-6);
+
+    // Eighths a little off a beat that drifts: taken up a quarter of a tick at a time, no pause.
+    const auto drift = runTicks (0.5 * period, 2.0f, { -0.15 * period, period }, 4);
+    EXPECT_NEAR (drift.spacings[0], 0.375 * period, 1.0e-6);
+    EXPECT_NEAR (drift.spacings[1], 0.475 * period, 1.0e-6);
 }
 
 TEST (BeatAligner, ClicksAtAnotherTempoKeepTheirOwnSpacing)

@@ -9,11 +9,14 @@
     and the noises that must never set a tempo. */
 namespace DrumMachine
 {
-    /** One bar of a drum pattern, one character a step: 'X' loud, 'x' soft, '.' rest. */
+    /** One bar of a pattern, one character a step: 'X' loud, 'x' soft, '.' rest. Besides
+        the drums, a bass line (a low plucked note, its pitch walking at random) and
+        chords (a bright stab of three mid-range tones, as a piano or guitar comps). */
     struct Pattern
     {
         std::string kick, snare, hat;
         int stepsPerBeat;
+        std::string bass {}, chord {};
     };
 
     inline const Pattern rock { "X...X...", "..X...X.", "x.x.x.x.", 2 };              // quarter-note hats
@@ -24,6 +27,10 @@ namespace DrumMachine
 
     inline void addHit (std::vector<float>& out, double rate, size_t start, char instrument, float level, juce::Random& random)
     {
+        // A walking bass: each note a step of the scale from 41 to 82 Hz, chosen at random
+        // (drawn for bass notes only, so that the drums' noise stays as it was).
+        constexpr double bassNotes[] { 41.2, 46.2, 49.0, 55.0, 61.7, 65.4, 73.4, 82.4 };
+        const auto bassHz = instrument == 'b' ? bassNotes[random.nextInt (8)] : 0.0;
         const auto length = (size_t) (0.25 * rate);
         double phase = 0.0;
 
@@ -32,7 +39,26 @@ namespace DrumMachine
             const auto t = (double) i / rate;
             double v = 0.0;
 
-            if (instrument == 'k')
+            if (instrument == 'b')
+            {
+                // A plucked bass: a low tone with a quick attack and a long decay.
+                if (i == 0)
+                    phase = 0.0;
+
+                v = std::sin (phase) * std::min (1.0, t / 0.004) * std::exp (-t / 0.3);
+                phase += 2.0 * pi * bassHz / rate;
+            }
+            else if (instrument == 'c')
+            {
+                // A chord: three tones around middle C, each with a few partials, struck and dying away.
+                v = 0.0;
+                for (const auto hz : { 261.6, 329.6, 392.0 })
+                    for (int partial = 1; partial <= 4; ++partial)
+                        v += std::sin (2.0 * pi * hz * partial * t) / (partial * 3.0);
+
+                v *= std::min (1.0, t / 0.002) * std::exp (-t / 0.15);
+            }
+            else if (instrument == 'k')
             {
                 phase += 2.0 * pi * (50.0 + 100.0 * std::exp (-t / 0.02)) / rate;
                 v = std::sin (phase) * std::exp (-t / 0.12);
@@ -74,8 +100,10 @@ namespace DrumMachine
 
             for (const auto& [instrument, line] : { std::pair<char, const std::string&> { 'k', pattern.kick },
                                                     std::pair<char, const std::string&> { 's', pattern.snare },
-                                                    std::pair<char, const std::string&> { 'h', pattern.hat } })
-                if (line[at] != '.')
+                                                    std::pair<char, const std::string&> { 'h', pattern.hat },
+                                                    std::pair<char, const std::string&> { 'b', pattern.bass },
+                                                    std::pair<char, const std::string&> { 'c', pattern.chord } })
+                if (at < line.size() && line[at] != '.')
                     addHit (out, rate, start, instrument, line[at] == 'X' ? 1.0f : 0.4f, random);
         }
 

@@ -109,28 +109,37 @@ TEST (Sync, TheDevicesLatencyPutsTheClicksThatMuchEarlier)
     EXPECT_LT (worst (earlyOffsets), 0.010 * rate);
 }
 
-TEST (Sync, RephasingNeitherDoublesNorDropsAClick)
+TEST (Sync, RephasingIsOneMoveThatNeverDoublesAClick)
 {
     // Eighth notes against a beat that falls half-way between two of them: the
-    // largest correction there is. Every click keeps more than half a tick from
-    // the one before, and the count over the run is the tempo's.
-    SyncRun run;
-    run.subdivisionIndex = 2;
-    run.firstBeat = 0.125;
-    const auto music = DrumMachine::play (DrumMachine::rock, rate, run.bpm, 12.0, -6.0f, run.firstBeat);
-    const auto clicks = clicksAlongside (music, run);
-    const auto tick = rate * 0.25;
-
-    ASSERT_GT (clicks.size(), 40u);
-
-    for (size_t i = 1; i < clicks.size(); ++i)
+    // largest correction there is. Every click keeps more than three quarters of
+    // a tick from the one before, and the move is made at one tick, by a gap of at
+    // most a beat and a tick, never a little at each (the clicks would crawl across
+    // the beat): the count over the run is the tempo's but for that gap.
+    for (const double firstBeat : { 0.125, 0.2, 0.3 })
     {
-        EXPECT_GE ((double) (clicks[i] - clicks[i - 1]), 0.75 * tick - 1.0) << "click " << i;
-        EXPECT_LE ((double) (clicks[i] - clicks[i - 1]), 1.25 * tick + 1.0) << "click " << i;
-    }
+        SyncRun run;
+        run.subdivisionIndex = 2;
+        run.firstBeat = firstBeat;
+        const auto music = DrumMachine::play (DrumMachine::rock, rate, run.bpm, 12.0, -6.0f, run.firstBeat);
+        const auto clicks = clicksAlongside (music, run);
+        const auto tick = rate * 0.25;
 
-    EXPECT_NEAR ((double) clicks.size(), (double) (music.size() / blockSize * blockSize) / tick, 2.0);
-    EXPECT_LT (worst (offsets (clicks, run.firstBeat * rate, tick, 5.0 * rate)), 0.010 * rate);
+        ASSERT_GT (clicks.size(), 40u);
+        int moves = 0;
+
+        for (size_t i = 1; i < clicks.size(); ++i)
+        {
+            const auto gap = (double) (clicks[i] - clicks[i - 1]);
+            EXPECT_GE (gap, 0.75 * tick - 1.0) << firstBeat << ", click " << i;
+            EXPECT_LE (gap, 3.0 * tick + 1.0) << firstBeat << ", click " << i;
+            moves += std::abs (gap - tick) > 0.01 * tick ? 1 : 0;
+        }
+
+        EXPECT_EQ (moves, 1) << firstBeat;
+        EXPECT_NEAR ((double) clicks.size(), (double) (music.size() / blockSize * blockSize) / tick - 1.0, 2.0) << firstBeat;
+        EXPECT_LT (worst (offsets (clicks, run.firstBeat * rate, tick, 5.0 * rate)), 0.010 * rate) << firstBeat;
+    }
 }
 
 TEST (Sync, ClicksAtAnotherTempoThanTheMusicsAreLeftAlone)
