@@ -14,7 +14,7 @@ KeptAsideDetails::KeptAsideDetails (const juce::String& whatHappened, const juce
     folderText.setScrollbarsShown (false);
     folderText.setText (keptAside.getParentDirectory().getFullPathName(), false);
 
-    copyButton.onClick = [this] { juce::SystemClipboard::copyTextToClipboard (file.getFullPathName()); };
+    copyButton.onClick = [this] { copyText (file.getFullPathName()); };
     openButton.onClick = [this] { file.revealToUser(); };
 
     for (auto* child : std::initializer_list<juce::Component*> { &heading, &folderCaption, &folderText, &copyButton, &openButton })

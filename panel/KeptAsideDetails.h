@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
@@ -13,6 +15,9 @@ public:
     KeptAsideDetails (const juce::String& whatHappened, const juce::File& keptAside);
 
     void resized() override;
+
+    /** Where "Copy full path" puts the path: the system's clipboard. */
+    std::function<void (const juce::String&)> copyText = [] (const juce::String& text) { juce::SystemClipboard::copyTextToClipboard (text); };
 
     juce::TextEditor& getFolderText() noexcept      { return folderText; }
     juce::Button& getCopyButton() noexcept          { return copyButton; }

@@ -446,10 +446,11 @@ TEST (PanelPresets, PresetsRecoveredAreCountedAndTheKeptFilesFolderGivenWholeWit
     EXPECT_EQ (details->getFolderText().getText(), deep.getFullPathName());
     EXPECT_FALSE (details->getFolderText().getText().contains ("..."));
 
-    juce::SystemClipboard::copyTextToClipboard ("something else");
+    juce::String copied;
+    details->copyText = [&copied] (const juce::String& text) { copied = text; };
     details->getCopyButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), keptAs);
+    EXPECT_EQ (copied, keptAs);
 }
 
 TEST (PanelPresets, AReadablePresetFileGivesNoNotice)

@@ -54,7 +54,7 @@ picture() { import -window "$window" -crop "$1" +repage rgb:- 2>/dev/null | md5s
 tabBar() { picture 432x30+0+0; }
 # The Audio Setup page's output device, as its drop-down shows it.
 outputDevice() { picture 150x16+166+118; }
-panelTab="60 15"; setupTab="180 15"
+panelTab="43 15"; setupTab="129 15"
 
 # The pointer rests on the tab bar's empty end after each click: a tab under it is
 # drawn brighter, and whether it has been drawn so yet must not change the picture.
