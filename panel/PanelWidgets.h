@@ -74,17 +74,12 @@ namespace PanelWidgets
         return styleLabel (addVisible<juce::Label> (parent, "new label", text), font, justification);
     }
 
-    /** What was typed as a number: the whole text, spaces aside, is one finite number,
-        the unit given (such as "bpm") allowed after it; nothing for any other text, so
-        that a typo keeps the value that was there. */
-    inline std::optional<double> numberTyped (const juce::String& typed, const juce::String& unit = {})
+    /** What was typed as a number: its first word, whole, is one finite number ("96",
+        "120.5", "90 bpm"); nothing for any other text ("abc", "12O", "", "1..2"), so that
+        a typo keeps the value that was there. */
+    inline std::optional<double> numberTyped (const juce::String& typed)
     {
-        auto text = typed.trim();
-
-        if (unit.isNotEmpty() && text.endsWithIgnoreCase (unit))
-            text = text.dropLastCharacters (unit.length()).trimEnd();
-
-        const auto raw = text.toStdString();
+        const auto raw = typed.trim().upToFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf ("\t", false, false).toStdString();
         char* end = nullptr;
         const auto value = std::strtod (raw.c_str(), &end);
 

@@ -120,7 +120,7 @@ TempoSection::~TempoSection() = default;
 
 std::optional<float> TempoSection::tempoTyped (const juce::String& text)
 {
-    if (const auto number = numberTyped (text, "bpm"))
+    if (const auto number = numberTyped (text))
         return (float) *number;
 
     return std::nullopt;

@@ -67,6 +67,8 @@ TEST (PanelBehaviour, TypedTempiAreClampedAndShownEverywhere)
 
     p.type (" 132 bpm ");
     EXPECT_EQ (p.engine.getBpm(), 132.0f);
+    p.type ("90 am");
+    EXPECT_EQ (p.engine.getBpm(), 90.0f);
 
     p.type ("120.5");
     p.expectTempo (120.5f, "120.5", 121.0, 121.0, "Allegro");

@@ -104,10 +104,10 @@ key space
 
 
 # The Practice page: the page lies where the panel does.
-clickPanel 300 -15
+clickPanel 214 -15   # the Practice tab, the third of five
 clickPage() { clickPanel "$@"; }
-pageStart="276 636"; countIn="68 308"; trainer="70 202"; everyMinus="367 220"; gap="204 312"
-playMinus="318 322"; muteMinus="392 322"
+pageStart="276 636"; countIn="60 297"; trainer="70 202"; everyMinus="367 220"; gap="204 312"
+playMinus="286 314"; muteMinus="372 314"
 beat() { clickPanel $(( 46 + 50 * ($1 - 1) )) 48; }
 
 # Bars at 90 BPM from here on; 4/4 as set on the first tab.
