@@ -33,7 +33,7 @@ TocksleyPluginEditor::TocksleyPluginEditor (TocksleyPluginProcessor& p)
     tabs->addTab ("Practice", juce::Colours::black, new PracticePage (engine, pressStart), true);
     tabs->addTab ("Songs", juce::Colours::black, new SongsPage (getPanel().getController(), pressStart), true);
     timingRun = std::make_unique<TimingRun> (engine);
-    practiceLog = std::make_unique<PracticeLog> (PresetFile::getDefaultFile().getSiblingFile ("practice-log.csv"));
+    practiceLog = std::make_unique<PracticeLog> (PracticeLog::getDefaultFile());
     tabs->addTab ("Timing", juce::Colours::black, new TimingPage (engine, *timingRun, *practiceLog), true);
     tabs->getTabbedButtonBar().setCurrentTabIndex (0);
 

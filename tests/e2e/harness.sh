@@ -7,6 +7,8 @@
 
 harness=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
+# No file a test writes (a recording, a peer's export) may pass 400 MB, whatever goes wrong.
+ulimit -f 400000
 pids=()
 jackPid=""
 appPid=""

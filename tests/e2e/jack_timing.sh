@@ -41,14 +41,10 @@ audioSetupTab=130; practiceTab=215; timingTab=390
 
 tab $audioSetupTab
 sleep 0.5
-# "Measure latency..." heads the latency row, above the Link option at the page's foot. A loaded
-# machine may miss the page's first drawing or spoil a measurement: asked again once.
+# "Measure latency..." heads the latency row, above the Link option at the page's foot.
+clickPanel 60 482
 latencyFile="$work/home/.config/Orlavane/Tocksley/latency.xml"
-for attempt in 1 2; do
-    clickPanel 60 482
-    for _ in $(seq 1 150); do [ -s "$latencyFile" ] && break; sleep 0.1; done
-    [ -s "$latencyFile" ] && break
-done
+for _ in $(seq 1 150); do [ -s "$latencyFile" ] && break; sleep 0.1; done
 [ -s "$latencyFile" ] || { import -window "$window" "$work/setup.png"; fail "no round trip was kept after Measure latency"; }
 roundTrip=$(sed -n 's/.*round_trip_samples="\([0-9]*\)".*/\1/p' "$latencyFile")
 echo "the loop through the player: $roundTrip samples, kept in the latency file"
