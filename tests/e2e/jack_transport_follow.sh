@@ -54,49 +54,13 @@ done
 [ "$takeClean" = 1 ] || fail "every take had an xrun"
 
 "$python" - "$work/take.wav" "$work/map.txt" "$harness" <<'PY' || fail "Tocksley does not follow klick's transport"
-import statistics, sys
+import sys
 sys.path.insert(0, sys.argv[3])
-from click_onsets import read_channels
-from transport_checks import KlickMap, clicks
+from transport_checks import check_following_klick
 
-rate, (klick, ours) = read_channels(sys.argv[1])
-klickMap = KlickMap(sys.argv[2])
-klickClicks = clicks(klick)
-# The transport started from frame 0 at klick's first click; after the map's end, klick is silent.
-start = klickClicks[0][0]
-ourClicks = [c for c in clicks(ours) if c[0] < start + klickMap.end - 1000]
-assert len(klickClicks) == len(klickMap.beats), f"{len(klickClicks)} clicks of klick for the map's {len(klickMap.beats)} beats"
-
-pairs = []
-for (position, accent), (exact, bar) in zip(klickClicks, klickMap.beats):
-    nearest = min(ourClicks, key=lambda c: abs(c[0] - position))
-    pairs.append((position, nearest[0] - position, accent, nearest[1], nearest[0] - start - exact, position - start - exact))
-
-offsets = [p[1] for p in pairs]
-worst = max(offsets, key=abs)
-span = (klickClicks[-1][0] - klickClicks[0][0]) / rate
-print(f"{len(klickClicks)} clicks of klick over {span:.1f} s, {len(ourClicks)} of Tocksley: each within {abs(worst)} "
-      f"samples of klick's (mean {statistics.mean(offsets):+.2f}, worst {worst:+d} at {rate} Hz)")
-# From the map's exact beat times: Tocksley's clicks on the first sample at or after each (to a sample, as
-# klick's whole ticks tell the beat), klick's on the last at or before; the same in the first ten seconds
-# as in the last.
-ourFromExact = [p[4] for p in pairs]
-klickFromExact = [p[5] for p in pairs]
-firstTen = [p[4] for p in pairs if p[0] < start + 10 * rate]
-lastTen = [p[4] for p in pairs if p[0] > klickClicks[-1][0] - 10 * rate]
-print(f"from the map's exact beats: Tocksley {min(ourFromExact):+.2f}..{max(ourFromExact):+.2f} samples "
-      f"(first 10 s {min(firstTen):+.2f}..{max(firstTen):+.2f}, last 10 s {min(lastTen):+.2f}..{max(lastTen):+.2f}), "
-      f"klick {min(klickFromExact):+.2f}..{max(klickFromExact):+.2f}")
-accents = sum(1 for p in pairs if p[2])
-print(f"{accents} bars of klick, {sum(1 for p in pairs if p[2] and p[3])} with Tocksley's accent; "
-      f"{sum(1 for p in pairs if p[3] and not p[2])} accents elsewhere")
-
-assert span > 60, "the take holds less than a minute of klick"
-assert len(ourClicks) == len(klickClicks), "Tocksley clicked where klick did not, or not where it did"
-assert abs(worst) <= rate // 1000, "a click more than a millisecond from klick's"
-# klick publishes whole ticks: its beat is known to a fraction of a sample, not exactly.
-assert all(-1.0 < o < 2.0 for o in ourFromExact), "a click more than a sample from its beat's first sample: a drift"
-assert accents > 20 and all(p[2] == p[3] for p in pairs), "Tocksley's beat 1 is not on klick's"
+# klick publishes whole ticks: its beat is known to a fraction of a sample, and Tocksley's
+# clicks fall on the first sample at or after it.
+check_following_klick(sys.argv[1], sys.argv[2], lambda offset: -1.0 < offset < 2.0)
 PY
 
 # --- Start, relocate and stop, driven and recorded by a client of the test's own.

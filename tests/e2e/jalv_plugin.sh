@@ -1,25 +1,50 @@
 #!/usr/bin/env bash
 # The LV2 plug-in in Debian's LV2 host on JACK, jalv, on a JACK dummy server of its
-# own: jalv finds it by its URI, instantiates it and runs it, its stereo input and
-# output appearing as JACK ports, and it keeps running while the transport rolls
-# and stops. jalv's transport position carries no beat the framework's LV2 wrapper
-# reads (it sends time:barBeat, the wrapper reads time:beat), so the clicks' timing
-# on it is not checked here: the VST3 host test checks it on a scripted playhead.
+# own: jalv finds it by its URI, instantiates it with a state as a host's project
+# would hand it one (the accent on), and runs it, its stereo input and output
+# appearing as JACK ports. Then, led by klick -T through a tempo map of tempo and
+# meter changes, one take of a minute of klick and the plug-in: every klick click
+# with one of the plug-in's within a millisecond, no drift from the first seconds to
+# the last, the plug-in's accent on each of klick's (beat 1 of klick's bar) and
+# nowhere else. jalv tells the plug-in where the transport stands only when that
+# changes (a start, a stop, a relocate, a new tempo), as bar and beat in the bar.
 # Usage: jalv_plugin.sh PATH/TO/Tocksley.lv2
 set -euo pipefail
 bundle=$(realpath "${1:?usage: $0 PATH/TO/Tocksley.lv2}")
 source "$(dirname "$0")/harness.sh"
 export JACK_DEFAULT_SERVER=tocksley-jalv
 uri=http://tocksley.invalid/plugins/Tocksley
+python=/usr/bin/python3
+"$python" -c "import numpy" 2> /dev/null || fail "python3-numpy is needed"
+
+transport() { printf '%s\nquit\n' "$@" | jack_transport > /dev/null 2>&1; }
+# Stopped first: a locate asked for in the cycle that stops the transport can be lost.
+rewind() { transport stop; sleep 0.3; transport "locate 0"; sleep 0.3; }
+
+# The map of the app's own transport test: every section changes the tempo in the
+# meter's note value, as jalv passes on a change of meter only with a change of tempo.
+cat > "$work/map.txt" <<'MAP'
+8 4/4 120
+4 6/8 120
+6 3/4 97
+4 7/8 150
+8 4/4 133
+3 5/4 88.5
+MAP
 
 start_jack
+klick -T -f "$work/map.txt" > "$work/klick.log" 2>&1 & pids+=($!)
+for _ in $(seq 1 100); do jack_lsp 2>/dev/null | grep -q '^klick:out$' && break; sleep 0.1; done
+rewind
 
 mkdir "$work/lv2"
 ln -s "$bundle" "$work/lv2/Tocksley.lv2"
 
 # jalv reads commands from its standard input and quits at its end: kept open meanwhile.
 mkfifo "$work/commands"
-LV2_PATH="$work/lv2" jalv -n TocksleyLV2 "$uri" < "$work/commands" > "$work/jalv.log" 2>&1 & pids+=($!)
+"$python" "$harness/plugin_state.py" "$work/state" "$uri" \
+    '<tocksleyPlugin version="1"><live><preset accent="1"/></live></tocksleyPlugin>'
+LV2_PATH="$work/lv2" jalv -l "$work/state" -n TocksleyLV2 "$uri" < "$work/commands" > "$work/jalv.log" 2>&1 & pids+=($!)
 jalvPid=$!
 exec 3> "$work/commands"
 
@@ -35,11 +60,29 @@ for port in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
 done
 echo "jalv runs $uri with ports: $(echo "$ports" | tr '\n' ' ')"
 
-transport() { printf '%s\nquit\n' "$@" | jack_transport > /dev/null 2>&1; }
-transport play
-sleep 2
+# --- One take of a minute: the transport started from frame 0 a second into it.
+takeSeconds=${TAKE_SECONDS:-65}
+for attempt in 1 2 3; do
+    rewind
+    ( sleep 1; transport play ) & starter=$!
+    recordAttempts=1 record "$takeSeconds" "$work/take.wav" -p klick:out -p TocksleyLV2:audio_out_1
+    wait $starter
+    [ "$takeClean" = 1 ] && break
+done
+[ "$takeClean" = 1 ] || fail "every take had an xrun"
 transport stop
-sleep 1
+
+"$python" - "$work/take.wav" "$work/map.txt" "$harness" <<'PY' || fail "the plug-in in jalv does not follow klick's transport"
+import sys
+sys.path.insert(0, sys.argv[3])
+from transport_checks import check_following_klick
+
+# jalv hands on klick's whole ticks, 1920 a beat, at each change: a click may fall up to
+# a tick (17 samples at the map's slowest tempo) after its beat, never before, and no
+# further after a minute than after a second.
+check_following_klick(sys.argv[1], sys.argv[2], lambda offset: -1.0 < offset < 18.0)
+PY
+
 kill -0 "$jalvPid" 2> /dev/null || { cat "$work/jalv.log"; fail "jalv quit while the transport rolled and stopped"; }
 grep -qi "error" "$work/jalv.log" && { cat "$work/jalv.log"; fail "jalv reported an error"; }
 

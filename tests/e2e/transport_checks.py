@@ -91,3 +91,53 @@ class Take:
         if begin is not None:
             runs.append((begin, len(self.cycles)))
         return runs
+
+
+def check_following_klick(take_path, map_path, from_exact):
+    """A take of klick (first channel) and a follower (second) on klick -T's transport,
+    started from frame 0: every klick click with one of the follower's within a
+    millisecond, each of the follower's clicks from_exact(offset in samples) of its
+    beat's exact frame from the first seconds to the last (no drift), and the
+    follower's accents on klick's and nowhere else. Prints what it measured."""
+    import statistics
+    from click_onsets import read_channels
+
+    rate, (klick, ours) = read_channels(take_path)
+    klickMap = KlickMap(map_path, rate)
+    klickClicks = clicks(klick)
+    # The transport started from frame 0 at klick's first click; after the map's end, klick is silent.
+    start = klickClicks[0][0]
+    ourClicks = [c for c in clicks(ours) if c[0] < start + klickMap.end - 1000]
+    assert len(klickClicks) == len(klickMap.beats), \
+        f"{len(klickClicks)} clicks of klick for the map's {len(klickMap.beats)} beats"
+
+    pairs = []
+    for (position, accent), (exact, bar) in zip(klickClicks, klickMap.beats):
+        nearest = min(ourClicks, key=lambda c: abs(c[0] - position))
+        pairs.append((position, nearest[0] - position, accent, nearest[1], nearest[0] - start - exact,
+                      position - start - exact))
+
+    offsets = [p[1] for p in pairs]
+    worst = max(offsets, key=abs)
+    span = (klickClicks[-1][0] - klickClicks[0][0]) / rate
+    print(f"{len(klickClicks)} clicks of klick over {span:.1f} s, {len(ourClicks)} of the follower: each within "
+          f"{abs(worst)} samples of klick's (mean {statistics.mean(offsets):+.2f}, worst {worst:+d} at {rate} Hz)")
+    # From the map's exact beat times: klick's on the last sample at or before each, the
+    # follower's as close as what klick publishes tells; the same in the first ten seconds
+    # as in the last.
+    ourFromExact = [p[4] for p in pairs]
+    klickFromExact = [p[5] for p in pairs]
+    firstTen = [p[4] for p in pairs if p[0] < start + 10 * rate]
+    lastTen = [p[4] for p in pairs if p[0] > klickClicks[-1][0] - 10 * rate]
+    print(f"from the map's exact beats: follower {min(ourFromExact):+.2f}..{max(ourFromExact):+.2f} samples "
+          f"(first 10 s {min(firstTen):+.2f}..{max(firstTen):+.2f}, last 10 s {min(lastTen):+.2f}..{max(lastTen):+.2f}), "
+          f"klick {min(klickFromExact):+.2f}..{max(klickFromExact):+.2f}")
+    accents = sum(1 for p in pairs if p[2])
+    print(f"{accents} bars of klick, {sum(1 for p in pairs if p[2] and p[3])} with the follower's accent; "
+          f"{sum(1 for p in pairs if p[3] and not p[2])} accents elsewhere")
+
+    assert span > 60, "the take holds less than a minute of klick"
+    assert len(ourClicks) == len(klickClicks), "the follower clicked where klick did not, or not where it did"
+    assert abs(worst) <= rate // 1000, "a click more than a millisecond from klick's"
+    assert all(from_exact(o) for o in ourFromExact), "a click further from its beat than klick's position says: a drift"
+    assert accents > 20 and all(p[2] == p[3] for p in pairs), "the follower's beat 1 is not on klick's"
