@@ -42,10 +42,20 @@ audioSetupTab=130; practiceTab=215; timingTab=390
 tab $audioSetupTab
 sleep 0.5
 # "Measure latency..." heads the latency row, above the Link option at the page's foot.
-clickPanel 60 482
+# A measurement through a cycle the server missed (an xrun, on a loaded machine) comes
+# back shifted and is refused in words, as it should be: the musician measures again,
+# and so does the test, only then.
 latencyFile="$work/home/.config/Orlavane/Tocksley/latency.xml"
-for _ in $(seq 1 150); do [ -s "$latencyFile" ] && break; sleep 0.1; done
-[ -s "$latencyFile" ] || { import -window "$window" "$work/setup.png"; fail "no round trip was kept after Measure latency"; }
+for attempt in 1 2 3; do
+    missed=$(server_xruns)
+    clickPanel 60 482
+    for _ in $(seq 1 150); do [ -s "$latencyFile" ] && break; sleep 0.1; done
+    [ -s "$latencyFile" ] && break
+    import -window "$window" "$work/setup-$attempt.png"
+    [ "$(server_xruns)" = "$missed" ] && fail "no round trip was kept after Measure latency, with no xrun to spoil it"
+    echo "(the measurement $attempt had xruns)"
+done
+[ -s "$latencyFile" ] || fail "every measurement of the round trip had xruns"
 roundTrip=$(sed -n 's/.*round_trip_samples="\([0-9]*\)".*/\1/p' "$latencyFile")
 echo "the loop through the player: $roundTrip samples, kept in the latency file"
 
