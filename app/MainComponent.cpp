@@ -8,11 +8,10 @@
 #include "LatencyPanel.h"
 #include "MetronomeAudioProcessor.h"
 #include "MetronomeProcessorEditor.h"
+#include "PracticeTabs.h"
 #include "TransportOptions.h"
 #include "panel/MetronomeComponent.h"
 #include "panel/PanelWidgets.h"
-#include "panel/PracticePage.h"
-#include "panel/SongsPage.h"
 #include "panel/TimingPage.h"
 #include "engine/DeviceLatencies.h"
 #include "engine/PracticeLog.h"
@@ -55,14 +54,10 @@ MainComponent::MainComponent (const juce::File& presetFile)
     commands->listenToKeysOf (this);
     getPanel().getAboutPanel().showKeys (commands->describeKeys());
 
-    auto pressStart = [this] { commands->getCommandManager().invokeDirectly (KeyboardCommands::startStop, false); };
-    tabs->addTab ("Practice", juce::Colours::black, new PracticePage (engine, pressStart), true);
-    tabs->addTab ("Songs", juce::Colours::black, new SongsPage (getPanel().getController(), pressStart), true);
     timingRun = std::make_unique<TimingRun> (engine);
-    auto* timingPage = new TimingPage (engine, *timingRun, *practiceLog);
-    tabs->addTab ("Timing", juce::Colours::black, timingPage, true);
+    auto& timingPage = PracticeTabs::add (*tabs, engine, getPanel(), *commands, *timingRun, *practiceLog);
     recorder = std::make_unique<PracticeRecorder> (engine, *timingRun, *practiceLog);
-    recorder->onLogged = [timingPage] { timingPage->refreshHistory(); };
+    recorder->onLogged = [&timingPage] { timingPage.refreshHistory(); };
     tabs->getTabbedButtonBar().setCurrentTabIndex (panelTab);
 
     focusRing = std::make_unique<FocusRing>();

@@ -2,12 +2,10 @@
 #include "TocksleyPluginProcessor.h"
 #include "app/KeyboardCommands.h"
 #include "app/MetronomeProcessorEditor.h"
+#include "app/PracticeTabs.h"
 #include "engine/PracticeLog.h"
 #include "engine/TimingRun.h"
 #include "panel/MetronomeComponent.h"
-#include "panel/PracticePage.h"
-#include "panel/SongsPage.h"
-#include "panel/TimingPage.h"
 
 TocksleyPluginEditor::TocksleyPluginEditor (TocksleyPluginProcessor& p)
     : juce::AudioProcessorEditor (p),
@@ -29,12 +27,9 @@ TocksleyPluginEditor::TocksleyPluginEditor (TocksleyPluginProcessor& p)
     commands->listenToKeysOf (this);
     getPanel().getAboutPanel().showKeys (commands->describeKeys());
 
-    auto pressStart = [this] { commands->getCommandManager().invokeDirectly (KeyboardCommands::startStop, false); };
-    tabs->addTab ("Practice", juce::Colours::black, new PracticePage (engine, pressStart), true);
-    tabs->addTab ("Songs", juce::Colours::black, new SongsPage (getPanel().getController(), pressStart), true);
     timingRun = std::make_unique<TimingRun> (engine);
     practiceLog = std::make_unique<PracticeLog> (PracticeLog::getDefaultFile());
-    tabs->addTab ("Timing", juce::Colours::black, new TimingPage (engine, *timingRun, *practiceLog), true);
+    PracticeTabs::add (*tabs, engine, getPanel(), *commands, *timingRun, *practiceLog);
     tabs->getTabbedButtonBar().setCurrentTabIndex (0);
 
     setWantsKeyboardFocus (true);

@@ -172,15 +172,7 @@ TEST (AudioThreadStress, SongsChosenEditedAndJumpedThroughWhileTheCallbackRuns)
     options.numSections = 20;
     options.maxBars = 2;
 
-    const auto newSet = [&]
-    {
-        Setlist set;
-        for (int i = 0; i < 3; ++i)
-            set.add (RandomSong::quickened (RandomSong::song (random, options)));
-        set.repeat = random.nextBool();
-        set.playOn = random.nextBool();
-        return set;
-    };
+    const auto newSet = [&] { return RandomSong::quickSetlist (random, options); };
 
     engine.setSetlist (newSet());
     engine.chooseSong (0);

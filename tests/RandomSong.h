@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Setlist.h"
 #include "engine/Song.h"
 
 #include <juce_core/juce_core.h>
@@ -109,6 +110,19 @@ struct RandomSong
         }
 
         return song;
+    }
+
+    /** A setlist of three quickened songs, played through or repeated at random. */
+    static Setlist quickSetlist (juce::Random& random, const Options& options)
+    {
+        Setlist set;
+
+        for (int i = 0; i < 3; ++i)
+            set.add (quickened (song (random, options)));
+
+        set.repeat = random.nextBool();
+        set.playOn = random.nextBool();
+        return set;
     }
 
     /** The panel's choices, drawn too: any meter the engine takes, any subdivision, a pattern of any levels. */

@@ -18,40 +18,18 @@ export JACK_DEFAULT_SERVER=tocksley-transport-follow
 python=/usr/bin/python3
 "$python" -c "import jack, numpy" 2> /dev/null || fail "python3-jack-client and python3-numpy are needed"
 
-transport() { printf '%s\nquit\n' "$@" | jack_transport > /dev/null 2>&1; }
-# Stopped first: a locate asked for in the cycle that stops the transport can be lost.
-rewind() { transport stop; sleep 0.3; transport "locate 0"; sleep 0.3; }
-
-# A minute and a little more of tempo and meter changes, meters of eighths among them.
-cat > "$work/map.txt" <<'MAP'
-8 4/4 120
-4 6/8 120
-6 3/4 97
-4 7/8 150
-8 4/4 133
-3 5/4 88.5
-MAP
+source "$harness/klick_transport.sh"
 
 start_jack
 start_display
-klick -T -f "$work/map.txt" > "$work/klick.log" 2>&1 & pids+=($!)
-for _ in $(seq 1 100); do jack_lsp 2>/dev/null | grep -q '^klick:out$' && break; sleep 0.1; done
-rewind
+start_klick_leading
 
 appArgs=(--jack-transport follow)
 start_app "$work/home"
 clickPanel $accentButton
 
-# --- One take of a minute: the transport started from frame 0 a second into it.
-takeSeconds=${TAKE_SECONDS:-65}
-for attempt in 1 2 3; do
-    rewind
-    ( sleep 1; transport play ) & starter=$!
-    recordAttempts=1 record "$takeSeconds" "$work/take.wav" -p klick:out -p Tocksley:out_1
-    wait $starter
-    [ "$takeClean" = 1 ] && break
-done
-[ "$takeClean" = 1 ] || fail "every take had an xrun"
+# --- One take of a minute of klick and Tocksley.
+record_from_transport_start -p klick:out -p Tocksley:out_1
 
 "$python" - "$work/take.wav" "$work/map.txt" "$harness" <<'PY' || fail "Tocksley does not follow klick's transport"
 import sys

@@ -19,7 +19,7 @@ export JACK_DEFAULT_SERVER=tocksley-transport-lead
 python=/usr/bin/python3
 "$python" -c "import jack, numpy" 2> /dev/null || fail "python3-jack-client and python3-numpy are needed"
 
-transport() { printf '%s\nquit\n' "$@" | jack_transport > /dev/null 2>&1; }
+source "$harness/klick_transport.sh"
 
 start_jack
 start_display

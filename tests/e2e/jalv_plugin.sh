@@ -17,25 +17,10 @@ uri=http://tocksley.invalid/plugins/Tocksley
 python=/usr/bin/python3
 "$python" -c "import numpy" 2> /dev/null || fail "python3-numpy is needed"
 
-transport() { printf '%s\nquit\n' "$@" | jack_transport > /dev/null 2>&1; }
-# Stopped first: a locate asked for in the cycle that stops the transport can be lost.
-rewind() { transport stop; sleep 0.3; transport "locate 0"; sleep 0.3; }
-
-# The map of the app's own transport test: every section changes the tempo in the
-# meter's note value, as jalv passes on a change of meter only with a change of tempo.
-cat > "$work/map.txt" <<'MAP'
-8 4/4 120
-4 6/8 120
-6 3/4 97
-4 7/8 150
-8 4/4 133
-3 5/4 88.5
-MAP
+source "$harness/klick_transport.sh"
 
 start_jack
-klick -T -f "$work/map.txt" > "$work/klick.log" 2>&1 & pids+=($!)
-for _ in $(seq 1 100); do jack_lsp 2>/dev/null | grep -q '^klick:out$' && break; sleep 0.1; done
-rewind
+start_klick_leading
 
 mkdir "$work/lv2"
 ln -s "$bundle" "$work/lv2/Tocksley.lv2"
@@ -60,16 +45,8 @@ for port in audio_in_1 audio_in_2 audio_out_1 audio_out_2; do
 done
 echo "jalv runs $uri with ports: $(echo "$ports" | tr '\n' ' ')"
 
-# --- One take of a minute: the transport started from frame 0 a second into it.
-takeSeconds=${TAKE_SECONDS:-65}
-for attempt in 1 2 3; do
-    rewind
-    ( sleep 1; transport play ) & starter=$!
-    recordAttempts=1 record "$takeSeconds" "$work/take.wav" -p klick:out -p TocksleyLV2:audio_out_1
-    wait $starter
-    [ "$takeClean" = 1 ] && break
-done
-[ "$takeClean" = 1 ] || fail "every take had an xrun"
+# --- One take of a minute of klick and the plug-in.
+record_from_transport_start -p klick:out -p TocksleyLV2:audio_out_1
 transport stop
 
 "$python" - "$work/take.wav" "$work/map.txt" "$harness" <<'PY' || fail "the plug-in in jalv does not follow klick's transport"
