@@ -233,9 +233,11 @@ std::optional<TimelinePosition> JackTransport::positionAtBlockStart (int numSamp
 
         if (auto position = follower.follow (reading))
         {
-            // What Tocksley published itself for this cycle holds its own tempo.
+            // What Tocksley published itself for this cycle holds its own tempo: taken for another
+            // master's, it would set a tempo just typed back to the one published before it.
             position->tempoIsOwn = mode.load (std::memory_order_relaxed) == Mode::lead
-                                    && publishedFrame.load (std::memory_order_acquire) == pos.frame;
+                                    && (publishedFrame.load (std::memory_order_acquire) == pos.frame
+                                        || publishedFrameBefore.load (std::memory_order_acquire) == pos.frame);
             masterPublishing.store (true, std::memory_order_relaxed);
             return position;
         }
@@ -301,5 +303,6 @@ void JackTransport::timebase (jack_transport_state_t state, jack_nframes_t numFr
 
     // The ticks from frame 0 to the bar's start, along the timeline as it went.
     pos->bar_start_tick = (t.barStartBeat + (double) (bbt.bar - position.barAtBarStart) * t.beatsPerBar) * ticksPerBeat;
+    self.publishedFrameBefore.store (self.publishedFrame.load (std::memory_order_relaxed), std::memory_order_release);
     self.publishedFrame.store (pos->frame, std::memory_order_release);
 }

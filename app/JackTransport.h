@@ -87,7 +87,10 @@ private:
     std::atomic<bool> masterPublishing { false };      // the last block had a master's position
     std::atomic<bool> rolling { false };
     std::atomic<int> timebaseCalls { 0 };
-    std::atomic<juce::uint32> publishedFrame { 0 };     // the frame the timebase callback last published for
+    // The frames the timebase callback last published for, and the one before: the callback, in
+    // a client of its own, may already have published the next cycle's position when the
+    // device's callback reads this cycle's.
+    std::atomic<juce::uint32> publishedFrame { 0 }, publishedFrameBefore { 0 };
 
     // What the tempo and meter were when the position was last published, for a stopped leader.
     TransportClock::Meter publishedMeter;
