@@ -195,8 +195,20 @@ beat_display() { import -window "$window" -crop 112x72+17+630 +repage rgb:- 2>/d
 server_xruns() { grep -cE "was not finished|graph not finished" "$work/jackd.log" || true; }
 
 # Whether jack_capture's log of a take reports a lost cycle ("no message buffer
-# overruns" is its all-clear, not a fault).
-take_had_xruns() { grep -iE "xrun.*[1-9]|overrun|underrun" "$1" | grep -viqE "no message buffer overruns"; }
+# overruns" is its all-clear, not a fault), or the take stalled.
+take_had_xruns() { grep -iE "xrun.*[1-9]|overrun|underrun|^capture stalled" "$1" | grep -viqE "no message buffer overruns"; }
+
+# jack_capture of SECONDS into FILE, its log beside it as FILE.log. A capture whose client
+# the server stopped calling (thrown out for a missed deadline on a loaded machine) never
+# reaches its length: half a minute after it should have, it is ended, and its log says
+# the take stalled, which take_had_xruns counts as a lost cycle.
+capture()   # seconds, file [jack_capture's port arguments...]
+{
+    local status=0
+    timeout --signal=INT --kill-after=5 $(( $1 + 30 )) jack_capture -d "$1" "${@:3}" -dc "$2" > "$2.log" 2>&1 || status=$?
+    if [ "$status" = 124 ] || [ "$status" = 137 ]; then echo "capture stalled" >> "$2.log"; return 0; fi
+    return "$status"
+}
 
 record()   # seconds, file [jack_capture's port arguments...]
 {
@@ -208,7 +220,7 @@ record()   # seconds, file [jack_capture's port arguments...]
     takeClean=0
     for attempt in $(seq 1 "${recordAttempts:-3}"); do
         missed=$(server_xruns)
-        jack_capture -d "$1" "${@:3}" -dc "$2" > "$2.log" 2>&1 || fail "jack_capture failed"
+        capture "$1" "$2" "${@:3}" || fail "jack_capture failed"
         if ! take_had_xruns "$2.log" && [ "$(server_xruns)" = "$missed" ]; then takeClean=1; break; fi
         echo "(take $attempt had xruns)"
     done

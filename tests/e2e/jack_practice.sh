@@ -129,10 +129,10 @@ take_from_start()
     local missed
     for attempt in 1 2 3; do
         missed=$(server_xruns)
-        jack_capture -d "$1" -dc "$2" > "$2.log" 2>&1 & local capture=$!
+        capture "$1" "$2" & local capturing=$!
         sleep 0.7
         clickPage $pageStart
-        wait "$capture" || fail "jack_capture failed"
+        wait "$capturing" || fail "jack_capture failed"
         clickPage $pageStart
         ! take_had_xruns "$2.log" && [ "$(server_xruns)" = "$missed" ] && break
         echo "(take $attempt had xruns; again)"

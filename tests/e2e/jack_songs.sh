@@ -49,10 +49,10 @@ take()
     for attempt in 1 2 3; do
         $setup
         missed=$(server_xruns)
-        jack_capture -d "$seconds" -dc "$file" > "$file.log" 2>&1 & local capture=$!
+        capture "$seconds" "$file" & local capturing=$!
         sleep 0.5
         for action in "$@"; do $action; done
-        wait "$capture" || fail "jack_capture failed"
+        wait "$capturing" || fail "jack_capture failed"
         key space; sleep 0.5
         ! take_had_xruns "$file.log" && [ "$(server_xruns)" = "$missed" ] && break
         echo "(take $attempt had xruns; again)"
