@@ -79,7 +79,7 @@ namespace PanelWidgets
         a typo keeps the value that was there. */
     inline std::optional<double> numberTyped (const juce::String& typed)
     {
-        const auto raw = typed.trim().upToFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf ("\t", false, false).toStdString();
+        const auto raw = typed.trim().initialSectionNotContaining (" \t\r\n").toStdString();
         char* end = nullptr;
         const auto value = std::strtod (raw.c_str(), &end);
 
