@@ -84,6 +84,23 @@ def trimmed(samples, rate, longest=1.5):
     return out / peak
 
 
+def single_attack(sample, rate):
+    """Whether the sound is one stroke: after its peak its envelope (5 ms maxima) never rises
+    again by 6 dB over its lowest since, to within 20 dB of the peak (a roll, a flam or an
+    echo baked into a kit's sample is several notes, not one)."""
+    step = int(0.005 * rate)
+    envelope = np.array([np.abs(sample[i:i + step]).max() for i in range(0, len(sample) - step, step)])
+    if len(envelope) == 0:
+        return True
+    top = int(np.argmax(envelope))
+    lowest = envelope[top]
+    for value in envelope[top + 1:]:
+        if value > 2 * lowest and value > 0.1 * envelope[top]:
+            return False
+        lowest = min(lowest, value)
+    return True
+
+
 def drum_samples(rng, rate, family):
     """Up to four samples of one drum family from the hydrogen kits."""
     found = []
@@ -105,7 +122,7 @@ def drum_samples(rng, rate, family):
                 path = os.path.join(DRUMKITS, kit, f or "")
                 if os.path.isfile(path):
                     sample = trimmed(decode(path, rate), rate)
-                    if sample is not None and len(sample) > rate * 0.05:
+                    if sample is not None and len(sample) > rate * 0.05 and single_attack(sample, rate):
                         found.append(sample)
             if len(found) >= 4:
                 return found

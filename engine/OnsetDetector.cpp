@@ -21,7 +21,9 @@ namespace
     constexpr double wholeFloorRiseDbPerSecond = 0.1;
 
     constexpr float smallestFlux = 3.0f;          // summed over the bands: a clear rise in a few of them
+    constexpr float clearFlux = 2.0f;             // of the threshold: a note that only a prediction can time
     constexpr float fluxShareOfNotes = 0.2f;      // of the recent notes' typical rise
+    constexpr int notesForTypicalRise = 3;
     constexpr float quieterThanNotesDb = 18.0f;   // a note may be this much softer than the recent ones
     constexpr float aboveNoiseDb = 12.0f;
 
@@ -44,6 +46,11 @@ namespace
     constexpr float clearOfQuietRiseDb = 18.0f;
     constexpr float sameLevelDb = 1.0f;
     constexpr double backgroundSeconds = 0.040;   // how far back a slow attack may have begun
+
+    // A note whose attack stands less than 20 dB over the sound before it is timed again in
+    // what a prediction of that sound misses, up to 10 ms earlier.
+    constexpr float ringingShareOfPeak = 0.1f;
+    constexpr double earlierInPredictionSeconds = 0.010;
 
     float toDb (float power) noexcept   { return 10.0f * std::log10 (juce::jmax (power, 1.0e-12f)); }
 }
@@ -105,7 +112,7 @@ void OnsetDetector::prepare (double rate)
     highPassCoefficient = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 100.0 / rate);
     holdDecay = (float) std::exp (-1.0 / (holdSeconds * rate));
     minimumGap = (int) std::lround (rate * minimumGapSeconds);
-    // Room for the envelope over a refinement's span, and as much again for sorting part of it.
+    // Room for a refinement's span four times over: the sound, a filtered copy, its amplitude and envelope.
     scratch.assign ((size_t) (4 * (windowSize + 6 * hopSize + (int) (rate * backgroundSeconds) + 64)), 0.0f);
 
     reset (0);
@@ -150,7 +157,11 @@ bool OnsetDetector::process (float sample, HeardOnset& found) noexcept
     {
         const auto middle = fluxes[2];
         const bool isPeak = middle > fluxes[0] && middle > fluxes[1] && middle >= fluxes[3] && middle >= fluxes[4];
-        const auto threshold = juce::jmax (smallestFlux, fluxShareOfNotes * typical (recentFluxes, numRecent));
+        // Until a few notes are heard, their typical rise is not known: a first note out of
+        // silence rises in every band, far more than a line played on from it, which must not
+        // be taken for too weak a rise to be a note.
+        const auto threshold = numRecent < notesForTypicalRise ? smallestFlux
+                                                                : juce::jmax (smallestFlux, fluxShareOfNotes * typical (recentFluxes, numRecent));
 
         // Just after a rise too quiet to be a note (what is left of the click's own sound,
         // rising steeply from the quiet before it), or beside a note still pending, a weaker
@@ -164,7 +175,7 @@ bool OnsetDetector::process (float sample, HeardOnset& found) noexcept
             Candidate candidate;
             candidate.flux = middle;
 
-            if (refine (frameEnds[2], position, risingBands[2], candidate.onset))
+            if (refine (frameEnds[2], position, risingBands[2], middle >= clearFlux * threshold, candidate.onset))
                 return offer (candidate, found) || release (found);
         }
     }
@@ -244,44 +255,124 @@ float OnsetDetector::flux (int& risingBand) noexcept
     return sum;
 }
 
-bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, int band, HeardOnset& onset) noexcept
+bool OnsetDetector::refine (juce::int64 frameEnd, juce::int64 available, int band, bool clearInFlux, HeardOnset& onset) noexcept
 {
     // The flux peaks while the attack lies in the middle half of the frame's window.
     const auto first = frameEnd - windowSize - hopSize;
     const auto last = available - 1;
     const auto origin = first - (juce::int64) std::lround (sampleRate * backgroundSeconds);
     const auto length = (int) (last - origin + 1);
+    const auto firstIndex = (int) (first - origin);
 
     if (origin < position - (juce::int64) ring.size() || 4 * length > (int) scratch.size())
         return false;
 
     auto* signal = scratch.data();
+    auto* filtered = scratch.data() + length;
 
     for (int i = 0; i < length; ++i)
         signal[i] = ringAt (origin + i);
 
-    if (findStart (length, (int) (first - origin), onset))
+    auto shareOfBackground = 0.0f;
+
+    if (findStart (signal, length, firstIndex, true, onset, shareOfBackground))
     {
+        // Over a note still ringing, the new one rises clear of it only some way into its
+        // attack; the first of it (a hammer's or a pick's noise) stands out in what the
+        // prediction from the sound before misses.
+        HeardOnset predicted;
+
+        if (shareOfBackground > ringingShareOfPeak && predictionError (signal, filtered, length, firstIndex)
+            && findStart (filtered, length, firstIndex, false, predicted, shareOfBackground)
+            && predicted.sample < onset.sample && onset.sample - predicted.sample <= (juce::int64) std::lround (sampleRate * earlierInPredictionSeconds))
+            onset.sample = predicted.sample;
+
         onset.sample += origin;
         return true;
     }
 
-    // No rise in the whole sound: a new note as loud as the one it follows. Its
-    // start is found in the band where the spectrum rose most, filtered both ways
-    // so that the filter moves nothing in time.
-    bandPass (signal, length, band);
+    // No clear rise in the whole sound. Over a note still ringing, a few decaying partials
+    // that the sound before the attack predicts, the new note is what that prediction
+    // misses. The spectrum must have risen clearly: where the sound before is noise, the
+    // prediction misses everything, and a flutter of it is no note.
+    if (clearInFlux && predictionError (signal, filtered, length, firstIndex)
+        && findStart (filtered, length, firstIndex, false, onset, shareOfBackground))
+    {
+        onset.levelDb = addedLevelDb ((int) onset.sample, origin, length, 1.0f);
+        onset.sample += origin;
+        return true;
+    }
 
-    if (! findStart (length, (int) (first - origin), onset))
+    // Else a new note as loud as the one it follows: its start is found in the band where
+    // the spectrum rose most, filtered both ways so that the filter moves nothing in time.
+    bandPass (signal, filtered, length, band);
+
+    if (! findStart (filtered, length, firstIndex, true, onset, shareOfBackground))
         return false;
 
     // Its level is what it adds to the whole sound, not to that band alone: beside the
     // notes found by their rise, a note heard in one band is no quieter than it sounds.
-    onset.levelDb = juce::jmax (onset.levelDb, addedLevelDb ((int) onset.sample, origin, length));
+    onset.levelDb = juce::jmax (onset.levelDb, addedLevelDb ((int) onset.sample, origin, length, clearRiseOfWholeSound));
     onset.sample += origin;
     return true;
 }
 
-float OnsetDetector::addedLevelDb (int start, juce::int64 origin, int length) const noexcept
+bool OnsetDetector::predictionError (const float* signal, float* error, int length, int fitLength) const noexcept
+{
+    // A linear predictor fitted to the first fitLength samples (the autocorrelation method,
+    // solved by Levinson-Durbin), and what it fails to predict over the whole span.
+    if (fitLength < 8 * predictionOrder)
+        return false;
+
+    std::array<double, predictionOrder + 1> correlation {}, coefficients {}, previous {};
+
+    for (int lag = 0; lag <= predictionOrder; ++lag)
+        for (int i = lag; i < fitLength; ++i)
+            correlation[(size_t) lag] += (double) signal[i] * signal[i - lag];
+
+    if (correlation[0] <= 1.0e-18)
+        return false;
+
+    correlation[0] *= 1.0 + 1.0e-6;     // a whisper of white noise keeps the solution stable
+    auto residual = correlation[0];
+    coefficients[0] = 1.0;
+
+    for (int k = 1; k <= predictionOrder; ++k)
+    {
+        auto sum = correlation[(size_t) k];
+
+        for (int j = 1; j < k; ++j)
+            sum += coefficients[(size_t) j] * correlation[(size_t) (k - j)];
+
+        const auto reflection = -sum / residual;
+        previous = coefficients;
+
+        for (int j = 1; j < k; ++j)
+            coefficients[(size_t) j] = previous[(size_t) j] + reflection * previous[(size_t) (k - j)];
+
+        coefficients[(size_t) k] = reflection;
+        residual *= 1.0 - reflection * reflection;
+
+        if (residual <= 0.0)
+            return false;
+    }
+
+    std::fill (error, error + predictionOrder, 0.0f);
+
+    for (int i = predictionOrder; i < length; ++i)
+    {
+        auto sum = (double) signal[i];
+
+        for (int j = 1; j <= predictionOrder; ++j)
+            sum += coefficients[(size_t) j] * signal[i - j];
+
+        error[i] = (float) sum;
+    }
+
+    return true;
+}
+
+float OnsetDetector::addedLevelDb (int start, juce::int64 origin, int length, float clearRise) const noexcept
 {
     const auto ahead = (int) std::lround (sampleRate * attackSeconds);
     auto held = 0.0f;
@@ -294,14 +385,14 @@ float OnsetDetector::addedLevelDb (int start, juce::int64 origin, int length) co
     for (int i = start; i < juce::jmin (length, start + 3 * ahead); ++i)
         peak = juce::jmax (peak, std::abs (ringAt (origin + i)));
 
-    // A sound that rises less than this over what came before adds nothing the band has not shown.
-    if (peak < clearRiseOfWholeSound * held)
+    // A sound that rises less than clearRise over what came before adds nothing of its own.
+    if (peak < clearRise * held)
         return -120.0f;
 
     return toDb (juce::jmax (peak * peak - held * held, 1.0e-12f) * 2.0f);
 }
 
-void OnsetDetector::bandPass (float* signal, int length, int band) const noexcept
+void OnsetDetector::bandPass (const float* signal, float* filtered, int length, int band) const noexcept
 {
     const auto binHz = sampleRate / windowSize;
     const auto low = juce::jmax (lowestBandHz, firstBinOfBand[(size_t) band] * binHz);
@@ -319,22 +410,23 @@ void OnsetDetector::bandPass (float* signal, int length, int band) const noexcep
 
         for (auto i = from; i != to; i += step)
         {
-            const auto x = signal[i];
+            const auto x = filtered[i];
             const auto y = b0 * (x - x2) - a1 * y1 - a2 * y2;
             x2 = x1; x1 = x; y2 = y1; y1 = y;
-            signal[i] = y;
+            filtered[i] = y;
         }
     };
 
+    std::copy (signal, signal + length, filtered);
     pass (0, length, 1);
     pass (length - 1, -1, -1);
 }
 
-bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) noexcept
+bool OnsetDetector::findStart (const float* signal, int length, int firstIndex, bool severalBursts,
+                               HeardOnset& onset, float& shareOfBackground) noexcept
 {
-    const auto* signal = scratch.data();
-    auto* amplitude = scratch.data() + length;
-    auto* held = scratch.data() + 2 * length;
+    auto* amplitude = scratch.data() + 2 * length;
+    auto* held = scratch.data() + 3 * length;
     const auto ahead = (int) std::lround (sampleRate * attackSeconds);
     auto envelope = 0.0f;
 
@@ -396,10 +488,11 @@ bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) no
 
         // A note of several bursts (a clap) begins with the first: a burst within 15 ms before
         // the valley, within 9 dB of the note's peak and standing clear of what was before it,
-        // is the note's own.
+        // is the note's own. What a prediction missed has no bursts: a miss before the attack
+        // is the prediction's own error.
         const auto from = juce::jmax (1, quietest - burstWindow);
 
-        if (extension == maxBursts || from >= quietest)
+        if (extension == (severalBursts ? maxBursts : 0) || from >= quietest)
             break;
 
         const auto earlier = (int) (std::max_element (amplitude + from, amplitude + quietest) - amplitude);
@@ -412,6 +505,7 @@ bool OnsetDetector::findStart (int length, int firstIndex, HeardOnset& onset) no
     }
 
     const auto background = juce::jmax (held[quietest], floor);
+    shareOfBackground = background / juce::jmax (peak, 1.0e-9f);
 
     // The note starts in the half-cycle whose peak first stands clear of that sound.
     const auto threshold = juce::jmin (clearOfBackground * background, std::sqrt (background * peak));

@@ -25,10 +25,12 @@
     rise furthest over an envelope that holds the sound before it, and the
     note starts with the half-cycle whose peak first stands 6 dB clear of that
     sound; a note of several bursts (a clap) starts with the first. A new note
-    no louder than the one it follows is timed the same way in the band where
-    the spectrum rose most. A note's level is what it adds to the sound before it, so that
-    the rest of the click's sound on a ringing note does not count as loud (a note found in
-    one band: what it adds to the whole sound, when that rises clearly).
+    barely louder than one still ringing is timed the same way in what a
+    linear prediction from the sound before it misses, and one no louder than
+    the note it follows in the band where the spectrum rose most. A note's
+    level is what it adds to the sound before it, so that the rest of the
+    click's sound on a ringing note does not count as loud (a note found in one
+    band: what it adds to the whole sound, when that rises clearly).
 
     prepare() allocates; process() allocates nothing and is for the audio thread.
 */
@@ -60,10 +62,12 @@ private:
 
     void analyseHop() noexcept;
     float flux (int& risingBand) noexcept;
-    bool refine (juce::int64 frameEnd, juce::int64 available, int band, HeardOnset&) noexcept;
-    bool findStart (int length, int firstIndex, HeardOnset&) noexcept;
-    void bandPass (float* signal, int length, int band) const noexcept;
-    float addedLevelDb (int start, juce::int64 origin, int length) const noexcept;
+    bool refine (juce::int64 frameEnd, juce::int64 available, int band, bool clearInFlux, HeardOnset&) noexcept;
+    bool findStart (const float* signal, int length, int firstIndex, bool severalBursts, HeardOnset&, float& shareOfBackground) noexcept;
+    bool predictionError (const float* signal, float* error, int length, int fitLength) const noexcept;
+    bool missedThroughout (const float* error, int start, int end) const noexcept;
+    void bandPass (const float* signal, float* filtered, int length, int band) const noexcept;
+    float addedLevelDb (int start, juce::int64 origin, int length, float clearRise) const noexcept;
     float ringAt (juce::int64 sample) const noexcept    { return ring[(size_t) (sample & ringMask)]; }
     bool offer (const Candidate&, HeardOnset& found) noexcept;
     bool release (HeardOnset& found) noexcept;
@@ -103,6 +107,7 @@ private:
     juce::int64 lastQuietRise = 0;      // the last rise refused as too quiet for a note
     float lastQuietLevelDb = 0.0f;      // its level: before any, no weaker rise stands above it
     int minimumGap = 1200;
+    static constexpr int predictionOrder = 24;
 
     std::array<float, 8> recentFluxes {}, recentLevels {};
     int numRecent = 0, newestRecent = 0;

@@ -88,3 +88,66 @@ TEST (OnsetDetector, ASoundThatRisesOnceIsOneNote)
     for (size_t k = 0; k < notes.size(); ++k)
         EXPECT_NEAR ((double) onsets[k].sample, (double) notes[k], 0.001 * rate) << "note " << k;
 }
+
+namespace
+{
+    /** A legato line of rich tones, each ringing at full strength until 10 ms into the next,
+        which adds only a few dB to it: a hammer's or a pick's noise at the given amplitude,
+        then the tone swelling for 4 ms. Returns where the notes begin. */
+    std::vector<juce::int64> addLegatoLine (std::vector<float>& sound, float noiseAmplitude)
+    {
+        const double pitches[] { 220.0, 262.0, 330.0, 294.0, 247.0, 349.0, 196.0, 392.0 };
+        std::vector<juce::int64> notes;
+        juce::Random random (7);
+
+        for (int k = 0; k < 8; ++k)
+            notes.push_back ((juce::int64) (rate * (0.4 + 0.25 * k)) + 11 * k);
+
+        for (size_t k = 0; k < notes.size(); ++k)
+        {
+            const auto end = k + 1 < notes.size() ? notes[k + 1] + (juce::int64) (0.01 * rate) : (juce::int64) sound.size();
+
+            for (auto at = notes[k]; at < end; ++at)
+            {
+                const auto t = (double) (at - notes[k]) / rate;
+                const auto envelope = std::min (1.0, t / 0.004) * std::exp (-t / 1.5) * std::min (1.0, (double) (end - at) / (0.005 * rate));
+                auto tone = 0.0;
+
+                for (int partial = 1; partial <= 6; ++partial)
+                    tone += std::sin (2.0 * juce::MathConstants<double>::pi * pitches[k] * partial * t + partial) / partial;
+
+                sound[(size_t) at] += (float) (0.12 * envelope * tone);
+            }
+
+            addBurst (sound, notes[k], noiseAmplitude, 0.0015, random);
+        }
+
+        return notes;
+    }
+}
+
+TEST (OnsetDetector, ANoteOverOneStillRingingIsFoundWhereItBegins)
+{
+    std::vector<float> sound ((size_t) (rate * 3), 0.0f);
+    const auto notes = addLegatoLine (sound, 0.08f);
+
+    const auto onsets = onsetsIn (sound);
+    ASSERT_EQ (onsets.size(), notes.size());
+
+    for (size_t k = 1; k < notes.size(); ++k)
+        EXPECT_NEAR ((double) onsets[k].sample, (double) notes[k], 0.001 * rate) << "note " << k;
+}
+
+TEST (OnsetDetector, ALinePlayedOnFromItsFirstNoteIsHeardWhole)
+{
+    // Out of silence the first note rises in every band, each later one far less over the
+    // note it follows: that is no reason to hear only the first.
+    std::vector<float> sound ((size_t) (rate * 3), 0.0f);
+    const auto notes = addLegatoLine (sound, 0.03f);
+
+    const auto onsets = onsetsIn (sound);
+    ASSERT_EQ (onsets.size(), notes.size());
+
+    for (size_t k = 1; k < notes.size(); ++k)
+        EXPECT_NEAR ((double) onsets[k].sample, (double) notes[k], 0.001 * rate) << "note " << k;
+}
