@@ -24,6 +24,7 @@ namespace
     constexpr float clearFlux = 2.0f;             // of the threshold: a note that only a prediction can time
     constexpr float fluxShareOfNotes = 0.2f;      // of the recent notes' typical rise
     constexpr int notesForTypicalRise = 3;
+    constexpr float flutterOverPeaks = 3.0f;      // of the flux's lower quartile of peaks
     constexpr float quieterThanNotesDb = 18.0f;   // a note may be this much softer than the recent ones
     constexpr float aboveNoiseDb = 12.0f;
 
@@ -44,7 +45,7 @@ namespace
 
     constexpr double minimumGapSeconds = 0.045;
     constexpr float clearOfQuietRiseDb = 18.0f;
-    constexpr float sameLevelDb = 1.0f;
+    constexpr float clearlyLouderDb = 6.0f;
     constexpr double backgroundSeconds = 0.040;   // how far back a slow attack may have begun
 
     // A note whose attack stands less than 20 dB over the sound before it is timed again in
@@ -131,6 +132,7 @@ void OnsetDetector::reset (juce::int64 nextSample) noexcept
     lastQuietRise = std::numeric_limits<juce::int64>::min() / 2;
     lastQuietLevelDb = 0.0f;
     numRecent = 0;
+    numPeaks = 0;
     newestRecent = 0;
     fullScaleFloorDb = -120.0f;
 }
@@ -157,11 +159,16 @@ bool OnsetDetector::process (float sample, HeardOnset& found) noexcept
     {
         const auto middle = fluxes[2];
         const bool isPeak = middle > fluxes[0] && middle > fluxes[1] && middle >= fluxes[3] && middle >= fluxes[4];
-        // Until a few notes are heard, their typical rise is not known: a first note out of
-        // silence rises in every band, far more than a line played on from it, which must not
-        // be taken for too weak a rise to be a note.
-        const auto threshold = numRecent < notesForTypicalRise ? smallestFlux
-                                                                : juce::jmax (smallestFlux, fluxShareOfNotes * typical (recentFluxes, numRecent));
+        // The flux flutters in a sound that only rings on (notes beating against each other,
+        // a chorus): a note must rise well above its usual peaks. Until a few notes are heard,
+        // their typical rise is not known: a first note out of silence rises in every band, far
+        // more than a line played on from it, which must not be taken for too weak a rise.
+        const auto threshold = juce::jmax (flutterOverPeaks * usualPeak(),
+                                           numRecent < notesForTypicalRise ? smallestFlux
+                                                                           : juce::jmax (smallestFlux, fluxShareOfNotes * typical (recentFluxes, numRecent)));
+
+        if (isPeak)
+            rememberPeak (middle);
 
         // Just after a rise too quiet to be a note (what is left of the click's own sound,
         // rising steeply from the quiet before it), or beside a note still pending, a weaker
@@ -525,6 +532,24 @@ bool OnsetDetector::findStart (const float* signal, int length, int firstIndex, 
     return true;
 }
 
+void OnsetDetector::rememberPeak (float peak) noexcept
+{
+    recentPeaks[(size_t) newestPeak] = peak;
+    newestPeak = (newestPeak + 1) % (int) recentPeaks.size();
+    numPeaks = juce::jmin (numPeaks + 1, (int) recentPeaks.size());
+}
+
+float OnsetDetector::usualPeak() const noexcept
+{
+    // The lower quartile: however densely notes come, most of the flux's peaks are no notes.
+    if (numPeaks < (int) recentPeaks.size() / 2)
+        return 0.0f;
+
+    auto sorted = recentPeaks;
+    std::nth_element (sorted.begin(), sorted.begin() + numPeaks / 4, sorted.begin() + numPeaks);
+    return sorted[(size_t) numPeaks / 4];
+}
+
 float OnsetDetector::typical (const std::array<float, 8>& recent, int count) const noexcept
 {
     if (count == 0)
@@ -551,12 +576,12 @@ bool OnsetDetector::offer (const Candidate& candidate, HeardOnset& found) noexce
         && candidate.onset.levelDb < lastQuietLevelDb + clearOfQuietRiseDb)
         return false;
 
-    // Two onsets closer than the shortest gap are one note: the louder stands (a note
-    // just after what is left of the click's own sound rises less, but is louder), the
-    // first of two alike.
+    // Two onsets closer than the shortest gap are one note: a clearly louder one stands (a
+    // note just after what is left of the click's own sound rises less, but is louder), else
+    // the first (the swell of a note's own tone is no new note).
     if (hasPending && candidate.onset.sample - pending.onset.sample < minimumGap)
     {
-        if (candidate.onset.levelDb > pending.onset.levelDb + sameLevelDb)
+        if (candidate.onset.levelDb > pending.onset.levelDb + clearlyLouderDb)
             pending = candidate;
 
         return false;

@@ -73,6 +73,8 @@ private:
     bool release (HeardOnset& found) noexcept;
     void remember (const Candidate&) noexcept;
     float typical (const std::array<float, 8>& recent, int count) const noexcept;
+    void rememberPeak (float peak) noexcept;
+    float usualPeak() const noexcept;
 
     double sampleRate = 48000.0;
     int hopSize = 128, windowSize = 512;
@@ -113,6 +115,8 @@ private:
     int numRecent = 0, newestRecent = 0;
     float fullScaleFloorDb = -120.0f;
     std::vector<float> scratch;
+    std::array<float, 16> recentPeaks {};      // the flux's last peaks, notes or not
+    int numPeaks = 0, newestPeak = 0;
 
     JUCE_DECLARE_NON_COPYABLE (OnsetDetector)
 };

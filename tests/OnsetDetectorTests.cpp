@@ -151,3 +151,52 @@ TEST (OnsetDetector, ALinePlayedOnFromItsFirstNoteIsHeardWhole)
     for (size_t k = 1; k < notes.size(); ++k)
         EXPECT_NEAR ((double) onsets[k].sample, (double) notes[k], 0.001 * rate) << "note " << k;
 }
+
+namespace
+{
+    /** Low strings plucked a beat apart with a pick's noise of the given amplitude and left to
+        ring, each on every later one, so that the sound swells and fades as they beat. Returns
+        where the notes begin. */
+    std::vector<juce::int64> addStringsLeftToRing (std::vector<float>& sound, float pickAmplitude)
+    {
+        const double pitches[] { 82.4, 110.0, 146.8, 98.0, 123.5, 164.8, 87.3, 130.8, 196.0, 103.8, 138.6, 185.0 };
+        std::vector<juce::int64> notes;
+        juce::Random random (13);
+
+        for (size_t k = 0; k < std::size (pitches); ++k)
+        {
+            const auto at = (juce::int64) (rate * (0.4 + 0.3 * (double) k)) + 17 * (juce::int64) k;
+            notes.push_back (at);
+            addBurst (sound, at, pickAmplitude, 0.001, random);
+
+            for (auto i = at; i < (juce::int64) sound.size(); ++i)
+            {
+                const auto t = (double) (i - at) / rate;
+                auto tone = 0.0;
+
+                for (int partial = 1; partial <= 8; ++partial)
+                    tone += std::sin (2.0 * juce::MathConstants<double>::pi * pitches[k] * partial * t + partial) / partial;
+
+                sound[(size_t) i] += (float) (0.06 * std::min (1.0, t / 0.002) * std::exp (-t / 2.0) * tone);
+            }
+        }
+
+        return notes;
+    }
+}
+
+TEST (OnsetDetector, NotesLeftToRingOnAreHeardOnceEach)
+{
+    // Plucked firmly, every note is heard once: the swell of its tone over the others is no new note.
+    std::vector<float> firm ((size_t) (rate * 5), 0.0f);
+    const auto notes = addStringsLeftToRing (firm, 0.06f);
+    EXPECT_EQ (onsetsIn (firm).size(), notes.size());
+
+    // Plucked softly, the beating of the strings ringing on rises nearly as far as a new
+    // note: a few such swells may be heard, not one at every beat.
+    std::vector<float> soft ((size_t) (rate * 5), 0.0f);
+    addStringsLeftToRing (soft, 0.015f);
+    const auto heard = onsetsIn (soft).size();
+    EXPECT_GE (heard, notes.size());
+    EXPECT_LE (heard, notes.size() + notes.size() / 4);
+}
