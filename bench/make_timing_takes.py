@@ -17,8 +17,10 @@ the offset of the note with which the click came back.
             each sample starts where it first comes within 40 dB of its
             peak, which is where its note is said to begin (a note that
             takes more than 1.5 ms from there to -20 dB is not used: it has
-            no one place where it begins); a pitched note
-            is damped as the next begins, as a line played on one string
+            no one place where it begins), and a drum sample of more than
+            one stroke (a roll, an echo) is not used either; a pitched line
+            is damped as each next note begins, as played on one string, or
+            in two takes of five left to ring on under the notes after it
   offsets   drawn from a normal distribution of a mean from -30 to +30 ms and
             a spread from 3 to 20 ms; a player rests on some ticks, plays an
             extra note between ticks on others, and in the silent bars of the
@@ -372,14 +374,16 @@ def make_take(index, out, cli, master, seconds, workdir):
             if extra < total:
                 extras.append(extra)
 
-    # A pitched note is damped as the next one starts (a line played on one string or bar);
+    # A pitched line is damped as the next note starts (played on one string or bar), or in
+    # two takes of five left to ring on under the notes after it (a harp, a piano's pedal);
     # drums ring as they do.
+    ring_on = family != "drums" and rng.random() < 0.4
     velocity = lambda: 10 ** (rng.uniform(-2, 2) / 20)
     starts = sorted([n["sample"] for n in notes] + extras)
     damp = int(0.01 * rate)
     for i, at in enumerate(starts):
         sample = rng.choice(samples) * velocity()
-        if family != "drums" and i + 1 < len(starts):
+        if family != "drums" and not ring_on and i + 1 < len(starts):
             sample = sample[:starts[i + 1] - at + damp].copy()
             tail = min(damp, len(sample))
             sample[len(sample) - tail:] *= np.linspace(1, 0, tail)
@@ -425,7 +429,7 @@ def make_take(index, out, cli, master, seconds, workdir):
         bar += 1
 
     truth = {"rate": rate, "flags": flags, "latency_ms": round_trip * 1000.0 / rate, "round_trip": round_trip,
-             "instrument": f"{family}:{instrument}", "mean_ms": mean_ms, "sd_ms": sd_ms, "bleed_db": bleed_db,
+             "instrument": f"{family}:{instrument}" + (" ringing" if ring_on else ""), "mean_ms": mean_ms, "sd_ms": sd_ms, "bleed_db": bleed_db,
              "noise_db": noise_db, "bpm": bpm, "beats": beats, "ticks_per_beat": ticks_per_beat,
              "spacing": spacing, "notes": notes, "extras": extras,
              "bleed": [s + round_trip for s, *_r, sounds, _sp in ticks if sounds and s + round_trip < total],

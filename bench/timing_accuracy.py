@@ -105,7 +105,7 @@ def main():
         for r in results:
             t = r["truth"]
             worst = max((abs(e) for e in r["errors"]), default=0)
-            print(f"{r['name']} {t['instrument']:<22} {t['rate']} {t['bpm']:>5} bpm bleed {t['bleed_db']:5.1f} dB "
+            print(f"{r['name']} {t['instrument']:<30} {t['rate']} {t['bpm']:>5} bpm bleed {t['bleed_db']:5.1f} dB "
                   f"rt {t['latency_ms']:4.1f} ms: found {r['found']}/{r['notes']} spurious {r['spurious']} "
                   f"(bleed {r['bleed']}) extra+{r['extra_over']} within2 {r['within2']}/{r['found']} (worst {worst:.1f}) "
                   f"mean err {r['mean_error']:.2f} sd err {r['sd_error']:.2f} "
