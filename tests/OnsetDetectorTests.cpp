@@ -31,6 +31,15 @@ namespace
         return onsets;
     }
 
+    /** Every note heard once, and each from the given one on within a millisecond of where it begins. */
+    void expectHeardWhereTheyBegin (const std::vector<juce::int64>& notes, const std::vector<HeardOnset>& onsets, size_t from = 0)
+    {
+        ASSERT_EQ (onsets.size(), notes.size());
+
+        for (auto k = from; k < notes.size(); ++k)
+            EXPECT_NEAR ((double) onsets[k].sample, (double) notes[k], 0.001 * rate) << "note " << k;
+    }
+
     /** A burst of noise dying away over the given time, added at the given sample. */
     void addBurst (std::vector<float>& sound, juce::int64 at, float amplitude, double decaySeconds, juce::Random& random)
     {
@@ -56,11 +65,7 @@ TEST (OnsetDetector, AClapBeginsWithItsFirstBurst)
         addBurst (sound, at + (juce::int64) (0.020 * rate), 0.5f, 0.03, random);
     }
 
-    const auto onsets = onsetsIn (sound);
-    ASSERT_EQ (onsets.size(), claps.size());
-
-    for (size_t k = 0; k < claps.size(); ++k)
-        EXPECT_NEAR ((double) onsets[k].sample, (double) claps[k], 0.001 * rate) << "clap " << k;
+    expectHeardWhereTheyBegin (claps, onsetsIn (sound));
 }
 
 TEST (OnsetDetector, ASoundThatRisesOnceIsOneNote)
@@ -82,11 +87,7 @@ TEST (OnsetDetector, ASoundThatRisesOnceIsOneNote)
         }
     }
 
-    const auto onsets = onsetsIn (sound);
-    ASSERT_EQ (onsets.size(), notes.size());
-
-    for (size_t k = 0; k < notes.size(); ++k)
-        EXPECT_NEAR ((double) onsets[k].sample, (double) notes[k], 0.001 * rate) << "note " << k;
+    expectHeardWhereTheyBegin (notes, onsetsIn (sound));
 }
 
 namespace
@@ -131,11 +132,7 @@ TEST (OnsetDetector, ANoteOverOneStillRingingIsFoundWhereItBegins)
     std::vector<float> sound ((size_t) (rate * 3), 0.0f);
     const auto notes = addLegatoLine (sound, 0.08f);
 
-    const auto onsets = onsetsIn (sound);
-    ASSERT_EQ (onsets.size(), notes.size());
-
-    for (size_t k = 1; k < notes.size(); ++k)
-        EXPECT_NEAR ((double) onsets[k].sample, (double) notes[k], 0.001 * rate) << "note " << k;
+    expectHeardWhereTheyBegin (notes, onsetsIn (sound), 1);
 }
 
 TEST (OnsetDetector, ALinePlayedOnFromItsFirstNoteIsHeardWhole)
@@ -145,11 +142,7 @@ TEST (OnsetDetector, ALinePlayedOnFromItsFirstNoteIsHeardWhole)
     std::vector<float> sound ((size_t) (rate * 3), 0.0f);
     const auto notes = addLegatoLine (sound, 0.03f);
 
-    const auto onsets = onsetsIn (sound);
-    ASSERT_EQ (onsets.size(), notes.size());
-
-    for (size_t k = 1; k < notes.size(); ++k)
-        EXPECT_NEAR ((double) onsets[k].sample, (double) notes[k], 0.001 * rate) << "note " << k;
+    expectHeardWhereTheyBegin (notes, onsetsIn (sound), 1);
 }
 
 namespace
