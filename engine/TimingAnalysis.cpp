@@ -21,6 +21,11 @@ namespace
     constexpr double clickPlaceFromMs = -1.5, clickPlaceToMs = 4.0;
     constexpr float clickQuieterThanNotesDb = 5.0f;
 
+    // A place in the beat the player plays on fewer than this share of its ticks, where an
+    // onset exactly at the click's place is the click unless clearly louder than the notes.
+    constexpr double seldomPlayedShare = 0.2;
+    constexpr float clearlyLouderThanNotesDb = 6.0f;
+
     // Far under the notes, anywhere: what is left of the click's sound in the room, or the
     // room's own, which the detector took before it knew how loud the notes are.
     constexpr float quieterThanPlayedDb = 18.0f;
@@ -269,6 +274,20 @@ std::vector<bool> TimingAnalysis::findClickSound() const
     const auto typicalPlayed = median (inexact);
     std::vector<bool> isClick (onsets.size(), false);
 
+    // A player who seldom plays a place in the beat (its subdivisions, playing the beats)
+    // did not play the onset that lies exactly where the click's sound arrives there, however
+    // loud it sounds beside the notes (a kick's notes lose their weight to the high-pass).
+    std::map<int, int> ticksAt, playedAt;
+
+    for (const auto& tick : ticks)
+        ++ticksAt[tick.tickInBeat];
+
+    for (const auto& onset : onsets)
+        if (onset.status == Status::matched && ! atClickPlace (onset))
+            ++playedAt[ticks[onset.tick].tickInBeat];
+
+    const auto seldomPlayed = [&] (int place) { return playedAt[place] < seldomPlayedShare * ticksAt[place]; };
+
     for (size_t i = 0; i < onsets.size(); ++i)
     {
         const auto& onset = onsets[i];
@@ -283,12 +302,18 @@ std::vector<bool> TimingAnalysis::findClickSound() const
             isClick[i] = true;
         else if (onset.repeats && typical && level <= *typical - quieterThanNotesDb)
             isClick[i] = true;
-        else if (onset.status == Status::matched && ticks[onset.tick].sounds && typical)
-            isClick[i] = offsetMs (onset) >= clickPlaceFromMs && offsetMs (onset) <= clickPlaceToMs
-                         && level <= *typical - clickQuieterThanNotesDb;
+        else if (onset.status == Status::matched && ticks[onset.tick].sounds && typical && atClickPlace (onset))
+            isClick[i] = level <= *typical - clickQuieterThanNotesDb
+                         || (seldomPlayed (ticks[onset.tick].tickInBeat) && level <= *typical + clearlyLouderThanNotesDb);
     }
 
     return isClick;
+}
+
+bool TimingAnalysis::atClickPlace (const Onset& onset) const noexcept
+{
+    const auto offset = offsetMs (onset);
+    return offset >= clickPlaceFromMs && offset <= clickPlaceToMs;
 }
 
 double TimingAnalysis::offsetMs (const Onset& onset) const noexcept

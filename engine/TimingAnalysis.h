@@ -54,7 +54,9 @@ struct TimingFigures
     the input at the start of a run (the first clicks of a sound) shows as
     onsets 6 dB or more quieter than the notes, where the click's sound
     arrives or again and again at one distance after the clicks: those are
-    the click's own sound, neither notes nor extra notes.
+    the click's own sound, neither notes nor extra notes. So is an onset just
+    where the click's sound arrives at a place in the beat the player seldom
+    plays, unless clearly louder than the notes.
 
     The same class serves the window and tocksley-cli.
 */
@@ -109,6 +111,7 @@ private:
     std::optional<juce::int64> distanceAfterClick (const Onset&) const;
     std::vector<bool> findClickSound() const;
     double offsetMs (const Onset&) const noexcept;
+    bool atClickPlace (const Onset&) const noexcept;
     double corrected (const Onset& onset) const noexcept    { return (double) onset.heard.sample - roundTrip; }
 
     double sampleRate = 48000.0;

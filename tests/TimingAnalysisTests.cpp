@@ -198,6 +198,42 @@ TEST (TimingAnalysis, TheClicksOwnSoundIsNoNote)
         EXPECT_GT (note.levelDb, -12.0f);
 }
 
+TEST (TimingAnalysis, WhereThePlayerSeldomPlaysAnOnsetOnTheClicksPlaceIsTheClick)
+{
+    // The player plays the beats only; the eighths' click comes back exactly where it arrives,
+    // as loud as the notes (a kick's notes lose their weight to the detector's high-pass):
+    // the click, not notes. A player who plays the eighths too has played one that lands there.
+    const auto run = [] (bool playsEighths)
+    {
+        TimingAnalysis analysis;
+        analysis.start (rate, roundTrip);
+        addBars (analysis, 1, 4, {}, 2);
+
+        for (int k = 0; k < 32; ++k)
+        {
+            const auto tick = k * 12000.0;
+
+            if (k % 2 == 0)
+                analysis.addOnset (noteAt (tick, -12.0 + (k % 5) * 5.0));
+            else if (k % 4 == 1)
+                analysis.addOnset (noteAt (tick, playsEighths ? -9.0 + (k % 3) * 4.0 : 0.5, -9.0f));
+            else if (playsEighths && k == 31)
+                analysis.addOnset (noteAt (tick, 0.5, -9.0f));
+        }
+
+        addBars (analysis, 5, 1, {}, 2);
+        analysis.finish();
+        return analysis.getFigures();
+    };
+
+    const auto beatsOnly = run (false);
+    EXPECT_EQ (beatsOnly.notes, 16);
+    EXPECT_EQ (beatsOnly.extraNotes, 0);
+
+    const auto eighthsToo = run (true);
+    EXPECT_EQ (eighthsToo.notes, 25);
+}
+
 TEST (TimingAnalysis, OnsetsFarUnderTheNotesAreNoneOfThePlayers)
 {
     // Onsets 20 dB under the notes, on ticks and between them, anywhere after the clicks:
