@@ -29,6 +29,21 @@ namespace
             }
     }
 
+    /** A run of four bars of eighths at 120 BPM: the given function adds the onsets of each
+        tick (k from 0, at the tick's sample) and of the first tick after them (k = 32). */
+    template <typename AddOnsets>
+    void playEighths (TimingAnalysis& analysis, AddOnsets&& addOnsets)
+    {
+        analysis.start (rate, roundTrip);
+        addBars (analysis, 1, 4, {}, 2);
+
+        for (int k = 0; k <= 32; ++k)
+            addOnsets (k, k * 12000.0);
+
+        addBars (analysis, 5, 1, {}, 2);
+        analysis.finish();
+    }
+
     /** A note heard on the given tick sample, offset by the given milliseconds. */
     HeardOnset noteAt (double tickSample, double offsetMs, float levelDb = -10.0f)
     {
@@ -170,26 +185,19 @@ TEST (TimingAnalysis, AStretchIsKnownOnlyOnceTheClickIsBack)
 TEST (TimingAnalysis, TheClicksOwnSoundIsNoNote)
 {
     TimingAnalysis analysis;
-    analysis.start (rate, roundTrip);
-    addBars (analysis, 1, 4, {}, 2);
-
-    for (int k = 0; k < 32; ++k)
+    playEighths (analysis, [&] (int k, double tick)
     {
-        const auto tick = k * 12000.0;
-
-        if (k % 2 == 0)
+        if (k == 32)
+            analysis.addOnset (noteAt (tick, 1.0, -10.0f));                     // a note on the click's place, as loud as the others
+        else if (k % 2 == 0)
             analysis.addOnset (noteAt (tick, -15.0 + (k % 5) * 6.0, -10.0f));     // the player, on the beats
         else if (k < 12)
             analysis.addOnset (noteAt (tick, 0.7, -19.0f));                     // the click's own sound, where it arrives
         else
             analysis.addOnset (noteAt (tick, 61.0 + (k % 3) * 0.3, -20.0f));   // and a later part of it, again and again
-    }
+    });
 
-    // A note on the click's place, as loud as the others, is a note.
-    analysis.addOnset (noteAt (32 * 12000.0, 1.0, -10.0f));
-    addBars (analysis, 5, 1, {}, 2);
-    analysis.finish();
-
+    // The note on the click's place is a note.
     const auto figures = analysis.getFigures();
     EXPECT_EQ (figures.notes, 17);
     EXPECT_EQ (figures.extraNotes, 0);
@@ -206,12 +214,10 @@ TEST (TimingAnalysis, WhereThePlayerSeldomPlaysAnOnsetOnTheClicksPlaceIsTheClick
     const auto run = [] (bool playsEighths)
     {
         TimingAnalysis analysis;
-        analysis.start (rate, roundTrip);
-        addBars (analysis, 1, 4, {}, 2);
-
-        for (int k = 0; k < 32; ++k)
+        playEighths (analysis, [&] (int k, double tick)
         {
-            const auto tick = k * 12000.0;
+            if (k == 32)
+                return;
 
             if (k % 2 == 0)
                 analysis.addOnset (noteAt (tick, -12.0 + (k % 5) * 5.0));
@@ -219,10 +225,8 @@ TEST (TimingAnalysis, WhereThePlayerSeldomPlaysAnOnsetOnTheClicksPlaceIsTheClick
                 analysis.addOnset (noteAt (tick, playsEighths ? -9.0 + (k % 3) * 4.0 : 0.5, -9.0f));
             else if (playsEighths && k == 31)
                 analysis.addOnset (noteAt (tick, 0.5, -9.0f));
-        }
+        });
 
-        addBars (analysis, 5, 1, {}, 2);
-        analysis.finish();
         return analysis.getFigures();
     };
 
