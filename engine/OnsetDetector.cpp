@@ -155,39 +155,41 @@ bool OnsetDetector::process (float sample, HeardOnset& found) noexcept
     analyseHop();
 
     // The middle of the last five frames is a peak of the flux: refine it.
-    if (framesSeen >= 5)
+    const auto middle = fluxes[2];
+
+    if (framesSeen < 5 || ! (middle > fluxes[0] && middle > fluxes[1] && middle >= fluxes[3] && middle >= fluxes[4]))
+        return release (found);
+
+    const auto threshold = noteThreshold();
+    rememberPeak (middle);
+
+    // Just after a rise too quiet to be a note (what is left of the click's own sound,
+    // rising steeply from the quiet before it), or beside a note still pending, a weaker
+    // rise may yet be the note: one on that sound rises less over it. Beside a pending
+    // note it can only take that one's place, never add a note.
+    const auto near = [this] (juce::int64 sample) { return frameEnds[2] - sample < minimumGap + windowSize; };
+    const auto afterStrongRise = middle >= smallestFlux && ((hasPending && near (pending.onset.sample)) || near (lastQuietRise));
+
+    if (middle >= threshold || afterStrongRise)
     {
-        const auto middle = fluxes[2];
-        const bool isPeak = middle > fluxes[0] && middle > fluxes[1] && middle >= fluxes[3] && middle >= fluxes[4];
-        // The flux flutters in a sound that only rings on (notes beating against each other,
-        // a chorus): a note must rise well above its usual peaks. Until a few notes are heard,
-        // their typical rise is not known: a first note out of silence rises in every band, far
-        // more than a line played on from it, which must not be taken for too weak a rise.
-        const auto threshold = juce::jmax (flutterOverPeaks * usualPeak(),
-                                           numRecent < notesForTypicalRise ? smallestFlux
-                                                                           : juce::jmax (smallestFlux, fluxShareOfNotes * typical (recentFluxes, numRecent)));
+        Candidate candidate;
+        candidate.flux = middle;
 
-        if (isPeak)
-            rememberPeak (middle);
-
-        // Just after a rise too quiet to be a note (what is left of the click's own sound,
-        // rising steeply from the quiet before it), or beside a note still pending, a weaker
-        // rise may yet be the note: one on that sound rises less over it. Beside a pending
-        // note it can only take that one's place, never add a note.
-        const auto near = [this] (juce::int64 sample) { return frameEnds[2] - sample < minimumGap + windowSize; };
-        const auto afterStrongRise = middle >= smallestFlux && ((hasPending && near (pending.onset.sample)) || near (lastQuietRise));
-
-        if (isPeak && (middle >= threshold || afterStrongRise))
-        {
-            Candidate candidate;
-            candidate.flux = middle;
-
-            if (refine (frameEnds[2], position, risingBands[2], middle >= clearFlux * threshold, candidate.onset))
-                return offer (candidate, found) || release (found);
-        }
+        if (refine (frameEnds[2], position, risingBands[2], middle >= clearFlux * threshold, candidate.onset))
+            return offer (candidate, found) || release (found);
     }
 
     return release (found);
+}
+
+float OnsetDetector::noteThreshold() const noexcept
+{
+    // The flux flutters in a sound that only rings on (notes beating against each other,
+    // a chorus): a note must rise well above its usual peaks. Until a few notes are heard,
+    // their typical rise is not known: a first note out of silence rises in every band, far
+    // more than a line played on from it, which must not be taken for too weak a rise.
+    const auto ofNotes = numRecent < notesForTypicalRise ? 0.0f : fluxShareOfNotes * typical (recentFluxes, numRecent);
+    return juce::jmax (smallestFlux, ofNotes, flutterOverPeaks * usualPeak());
 }
 
 void OnsetDetector::analyseHop() noexcept

@@ -73,6 +73,7 @@ private:
     bool release (HeardOnset& found) noexcept;
     void remember (const Candidate&) noexcept;
     float typical (const std::array<float, 8>& recent, int count) const noexcept;
+    float noteThreshold() const noexcept;
     void rememberPeak (float peak) noexcept;
     float usualPeak() const noexcept;
 

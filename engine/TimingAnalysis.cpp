@@ -323,7 +323,11 @@ double TimingAnalysis::offsetMs (const Onset& onset) const noexcept
 
 std::vector<TimingAnalysis::Note> TimingAnalysis::getNotes() const
 {
-    const auto isClick = findClickSound();
+    return notesBesides (findClickSound());
+}
+
+std::vector<TimingAnalysis::Note> TimingAnalysis::notesBesides (const std::vector<bool>& isClick) const
+{
     std::vector<Note> notes;
 
     for (size_t i = 0; i < onsets.size(); ++i)
@@ -340,8 +344,8 @@ std::vector<TimingAnalysis::Note> TimingAnalysis::getNotes() const
 TimingFigures TimingAnalysis::getFigures() const
 {
     TimingFigures figures;
-    const auto notes = getNotes();
     const auto isClick = findClickSound();
+    const auto notes = notesBesides (isClick);
 
     for (size_t i = 0; i < onsets.size(); ++i)
         figures.extraNotes += onsets[i].status == Status::extra && ! isClick[i] ? 1 : 0;

@@ -110,6 +110,7 @@ private:
     void markRepeats (size_t onsetIndex);
     std::optional<juce::int64> distanceAfterClick (const Onset&) const;
     std::vector<bool> findClickSound() const;
+    std::vector<Note> notesBesides (const std::vector<bool>& isClick) const;    // the matched onsets that are no click
     double offsetMs (const Onset&) const noexcept;
     bool atClickPlace (const Onset&) const noexcept;
     double corrected (const Onset& onset) const noexcept    { return (double) onset.heard.sample - roundTrip; }
