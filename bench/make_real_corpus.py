@@ -177,15 +177,19 @@ def note_ticks(midi):
     return np.array(starts)
 
 
-def quarters_a_beat(midi, signature):
+def quarters_a_beat(midi, signature, quarters_a_bar=None):
     """The written beat in quarter notes: the quarter, or in compound time (6, 9 or 12
-    eighths) the dotted quarter. MMA writes some compound grooves in quarter-note
-    triplets (a 12/8 feel: the quarter is the beat) and others with a quarter note a
-    written eighth (six to the bar: the beat is three of them); where the notes fall
-    within the quarter tells which."""
+    eighths) the dotted quarter. MMA writes compound grooves with a bar of any number
+    of quarters: a groove's own Time says how many (QUARTERS_A_BAR), and its eighths
+    share them evenly (ballad68 spreads six eighths over four quarters). Without it,
+    some compound music is in quarter-note triplets (a 12/8 feel: the quarter is the
+    beat) and some has a quarter note a written eighth (six to the bar: the beat is
+    three of them); where the notes fall within the quarter tells which."""
     numerator, denominator = signature[1], signature[2]
     if denominator != 8 or numerator % 3:
         return 4 / denominator
+    if quarters_a_bar:
+        return 3 * quarters_a_bar / numerator
     tpq = midi.ticks_per_beat
     phase = note_ticks(midi) % tpq
     near = lambda at: np.count_nonzero(np.abs(phase - at) < tpq / 24)
@@ -202,7 +206,7 @@ def render_midi(path, rate, workdir, soundfont):
     return np.fromfile(raw, dtype="<f4").reshape(-1, 2).astype(np.float64)
 
 
-def excerpt(out, name, midi_path, origin_tick, rate, soundfont, latency, workdir, rng):
+def excerpt(out, name, midi_path, origin_tick, rate, soundfont, latency, workdir, rng, quarters_a_bar=None):
     """Cuts an excerpt of 25-30 s from the longest stretch of constant tempo past the
     first bars; writes NAME.wav and NAME.beats. Returns (tempo, beat unit) or None when
     no stretch is long enough."""
@@ -210,7 +214,7 @@ def excerpt(out, name, midi_path, origin_tick, rate, soundfont, latency, workdir
     tpq = midi.ticks_per_beat
     tempi, signatures, end_tick = tempo_map(midi)
     signature = [s for s in signatures if s[0] <= origin_tick][-1] if any(s[0] <= origin_tick for s in signatures) else signatures[0]
-    beat_q = quarters_a_beat(midi, signature)
+    beat_q = quarters_a_beat(midi, signature, quarters_a_bar)
     unit = "dotted-quarter" if beat_q > 1.0 else "quarter"
     # A compound beat too slow to tap (under 50 a minute) is counted in its eighths, as written.
     us_first = [tempo for t, tempo in tempi if t <= origin_tick][-1]
@@ -245,6 +249,15 @@ def excerpt(out, name, midi_path, origin_tick, rate, soundfont, latency, workdir
     return round(tempo, 2), unit
 
 
+def quarters_a_bar(groove_file):
+    """The quarters in a bar of a groove of MMA's library, from its Time command."""
+    with open(os.path.join(MMA_GROOVES, groove_file + ".mma"), errors="replace") as f:
+        for line in f:
+            if (m := re.match(r"\s*Time\s+(\d+)", line, re.IGNORECASE)):
+                return int(m.group(1))
+    return None
+
+
 def groove_piece(path, groove, tempo, chart, seed):
     """An MMA file: the groove over the chart, one chord a bar, long enough for an excerpt."""
     bars_needed = int(70 * tempo / 60 / 3) + 8
@@ -268,13 +281,13 @@ def main():
         latency = {(rate, font): corpus.fluidsynth_latency(rate, workdir, font) for rate in corpus.RATES
                    for font in SOUNDFONTS}
 
-        def add(name, source, cls, midi_path, origin_tick, rng):
+        def add(name, source, cls, midi_path, origin_tick, rng, quarters_a_bar=None):
             nonlocal n
             part = "heldout" if held_out(source) else "tune"
             rate, font = corpus.RATES[n % 2], SOUNDFONTS[n % 3]
             n += 1
             made = excerpt(os.path.join(out, part), name, midi_path, origin_tick, rate, font, latency[rate, font],
-                           workdir, rng)
+                           workdir, rng, quarters_a_bar)
             if made is None:
                 print(f"{name}: no stretch of one tempo long enough", file=sys.stderr)
                 return
@@ -310,7 +323,7 @@ def main():
                 print(f"{groove}: mma failed: {done.stdout[-300:]} {done.stderr[-300:]}", file=sys.stderr)
                 continue
             add(f"{cls}_{re.sub(r'[^A-Za-z0-9]+', '', groove).lower()}", groove_file, cls, midi_path,
-                mido.MidiFile(midi_path).ticks_per_beat, rng)
+                mido.MidiFile(midi_path).ticks_per_beat, rng, quarters_a_bar(groove_file))
             os.remove(midi_path)
     for part, truth in truths.items():
         corpus.write_truth(os.path.join(out, part), truth)
