@@ -17,8 +17,9 @@ namespace
     constexpr float exactRepeatQuieterDb = 4.0f;
 
     // Where the click's own sound arrives once the round trip is taken off: on its
-    // tick, or a little after it (the way from the speaker to the microphone).
-    constexpr double clickPlaceFromMs = -1.5, clickPlaceToMs = 4.0;
+    // tick, or a little after it (the way from the speaker to the microphone); what is
+    // left of it once cancelled can rise a few milliseconds early.
+    constexpr double clickPlaceFromMs = -3.5, clickPlaceToMs = 4.0;
     constexpr float clickQuieterThanNotesDb = 5.0f;
 
     // A place in the beat the player plays on fewer than this share of its ticks, where an
@@ -272,6 +273,9 @@ std::vector<bool> TimingAnalysis::findClickSound() const
 
     const auto typical = median (all);
     const auto typicalPlayed = median (inexact);
+    // Where the click's sound is heard more often than the notes, it pulls the median of
+    // every onset down to its own level; without its exact repeats, the median is the notes'.
+    const auto notesLevel = typicalPlayed ? typicalPlayed : typical;
     std::vector<bool> isClick (onsets.size(), false);
 
     // A player who seldom plays a place in the beat (its subdivisions, playing the beats)
@@ -300,11 +304,11 @@ std::vector<bool> TimingAnalysis::findClickSound() const
             isClick[i] = true;
         else if (onset.repeatsExactly && (! typicalPlayed || level <= *typicalPlayed - exactRepeatQuieterDb))
             isClick[i] = true;
-        else if (onset.repeats && typical && level <= *typical - quieterThanNotesDb)
+        else if (onset.repeats && notesLevel && level <= *notesLevel - quieterThanNotesDb)
             isClick[i] = true;
-        else if (onset.status == Status::matched && ticks[onset.tick].sounds && typical && atClickPlace (onset))
-            isClick[i] = level <= *typical - clickQuieterThanNotesDb
-                         || (seldomPlayed (ticks[onset.tick].tickInBeat) && level <= *typical + clearlyLouderThanNotesDb);
+        else if (onset.status == Status::matched && ticks[onset.tick].sounds && notesLevel && atClickPlace (onset))
+            isClick[i] = level <= *notesLevel - clickQuieterThanNotesDb
+                         || (seldomPlayed (ticks[onset.tick].tickInBeat) && level <= *notesLevel + clearlyLouderThanNotesDb);
     }
 
     return isClick;

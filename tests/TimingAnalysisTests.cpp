@@ -238,6 +238,44 @@ TEST (TimingAnalysis, WhereThePlayerSeldomPlaysAnOnsetOnTheClicksPlaceIsTheClick
     EXPECT_EQ (eighthsToo.notes, 25);
 }
 
+TEST (TimingAnalysis, TheClicksSoundIsKnownBesideThePlayersNotesHoweverOftenItIsHeard)
+{
+    // The player plays most beats, 11 dB over the click's own sound, which is heard on every
+    // eighth between and on the beats the player rests: more often than the notes. Most of it
+    // comes back exactly; some arrives up to 3 ms before its place, a little apart each time.
+    // It is weighed against the player's notes, not against a median it pulled down itself.
+    TimingAnalysis analysis;
+    playEighths (analysis, [&] (int k, double tick)
+    {
+        const bool rest = k % 8 == 6;
+
+        if (k % 2 == 0 && ! rest)
+            analysis.addOnset (noteAt (tick, -22.0 + k * 0.37, -6.0f + (float) (k % 3)));
+        else if (k % 8 == 3 || rest)
+            analysis.addOnset (noteAt (tick, -2.3 - (k % 5) * 0.15, -17.0f));
+        else
+            analysis.addOnset (noteAt (tick, 0.5, -17.0f));
+    });
+
+    EXPECT_EQ (analysis.getFigures().notes, 13);
+    EXPECT_EQ (analysis.getFigures().extraNotes, 0);
+
+    for (const auto& note : analysis.getNotes())
+        EXPECT_GT (note.levelDb, -7.0f);
+
+    // Heard once only, 3 ms early, as loud as the notes, where the player never plays: the click.
+    TimingAnalysis once;
+    playEighths (once, [&] (int k, double tick)
+    {
+        if (k % 2 == 0)
+            once.addOnset (noteAt (tick, -22.0 + k * 0.37, -6.0f));
+        else if (k == 9)
+            once.addOnset (noteAt (tick, -3.0, -6.5f));
+    });
+
+    EXPECT_EQ (once.getFigures().notes, 17);
+}
+
 TEST (TimingAnalysis, OnsetsFarUnderTheNotesAreNoneOfThePlayers)
 {
     // Onsets 20 dB under the notes, on ticks and between them, anywhere after the clicks:
