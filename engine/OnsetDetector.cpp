@@ -580,11 +580,20 @@ bool OnsetDetector::offer (const Candidate& candidate, HeardOnset& found) noexce
 
     // Two onsets closer than the shortest gap are one note: a clearly louder one stands (a
     // note just after what is left of the click's own sound rises less, but is louder), else
-    // the first (the swell of a note's own tone is no new note).
+    // the first (the swell of a note's own tone is no new note). The loudest rise after it
+    // that is louder than it goes with it, should the first prove to be the click's sound.
     if (hasPending && candidate.onset.sample - pending.onset.sample < minimumGap)
     {
         if (candidate.onset.levelDb > pending.onset.levelDb + clearlyLouderDb)
+        {
             pending = candidate;
+        }
+        else if (candidate.onset.sample > pending.onset.sample
+                 && candidate.onset.levelDb > juce::jmax (pending.onset.levelDb, pending.onset.laterRiseLevelDb))
+        {
+            pending.onset.laterRise = candidate.onset.sample;
+            pending.onset.laterRiseLevelDb = candidate.onset.levelDb;
+        }
 
         return false;
     }

@@ -94,6 +94,16 @@ void TimingAnalysis::addOnset (const HeardOnset& heard)
     Onset onset;
     onset.heard = heard;
     onsets.push_back (onset);
+
+    if (heard.laterRise > heard.sample)
+    {
+        Onset later;
+        later.heard.sample = heard.laterRise;
+        later.heard.levelDb = heard.laterRiseLevelDb;
+        later.leader = onsets.size() - 1;
+        onsets.push_back (later);
+    }
+
     matchPending (false);
 }
 
@@ -109,7 +119,8 @@ void TimingAnalysis::matchPending (bool final)
         if (! decide (onsets[firstPending], final))
             break;
 
-        if (onsets[firstPending].status == Status::matched)
+        // A later rise takes no tick of its own: it only ever stands for its leader.
+        if (onsets[firstPending].status == Status::matched && ! onsets[firstPending].leader)
             assign (firstPending, onsets[firstPending].tick);
 
         markRepeats (firstPending);
@@ -253,7 +264,7 @@ std::vector<bool> TimingAnalysis::findClickSound() const
 
     for (const auto& onset : onsets)
     {
-        if (onset.status != Status::matched)
+        if (onset.status != Status::matched || onset.leader)
             continue;
 
         all.push_back (onset.heard.levelDb);
@@ -287,7 +298,7 @@ std::vector<bool> TimingAnalysis::findClickSound() const
         ++ticksAt[tick.tickInBeat];
 
     for (const auto& onset : onsets)
-        if (onset.status == Status::matched && ! atClickPlace (onset))
+        if (onset.status == Status::matched && ! onset.leader && ! atClickPlace (onset))
             ++playedAt[ticks[onset.tick].tickInBeat];
 
     const auto seldomPlayed = [&] (int place) { return playedAt[place] < seldomPlayedShare * ticksAt[place]; };
@@ -311,7 +322,30 @@ std::vector<bool> TimingAnalysis::findClickSound() const
                          || (seldomPlayed (ticks[onset.tick].tickInBeat) && level <= *notesLevel + clearlyLouderThanNotesDb);
     }
 
+    keepLaterRises (isClick, notesLevel);
     return isClick;
+}
+
+void TimingAnalysis::keepLaterRises (std::vector<bool>& isClick, std::optional<float> notesLevel) const
+{
+    // A rise heard just after the click's own sound is the note played with it, if it is no
+    // click itself, sounds like the notes (not 6 dB under them, as the click's own sound
+    // going on does) and its tick has no other note. After anything else, and where it
+    // stands for nothing, it is the sound before it going on: neither a note nor an extra one.
+    for (size_t i = 0; i < onsets.size(); ++i)
+    {
+        const auto& onset = onsets[i];
+
+        if (! onset.leader)
+            continue;
+
+        const auto& leader = onsets[*onset.leader];
+        const bool standsForLeader = leader.status == Status::matched && isClick[*onset.leader]
+                                     && onset.status == Status::matched && ! isClick[i]
+                                     && notesLevel && onset.heard.levelDb > *notesLevel - quieterThanNotesDb
+                                     && (onset.tick == leader.tick || noteOfTick[onset.tick] < 0);
+        isClick[i] = ! standsForLeader;
+    }
 }
 
 bool TimingAnalysis::atClickPlace (const Onset& onset) const noexcept

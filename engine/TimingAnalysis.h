@@ -56,7 +56,9 @@ struct TimingFigures
     arrives or again and again at one distance after the clicks: those are
     the click's own sound, neither notes nor extra notes. So is an onset just
     where the click's sound arrives at a place in the beat the player seldom
-    plays, unless clearly louder than the notes.
+    plays, unless clearly louder than the notes. A louder rise the detector
+    heard soon after an onset that proves to be the click is the note played
+    just after it; after any other onset, it is that note's sound going on.
 
     The same class serves the window and tocksley-cli.
 */
@@ -102,6 +104,7 @@ private:
         std::optional<juce::int64> distanceAfterClick;   // from the last sounding tick before it
         bool repeats = false;           // another onset as loud lay at the same distance after its click
         bool repeatsExactly = false;    // ... to a few samples
+        std::optional<size_t> leader;   // for a rise heard soon after another onset, that onset
     };
 
     void matchPending (bool final);
@@ -110,6 +113,7 @@ private:
     void markRepeats (size_t onsetIndex);
     std::optional<juce::int64> distanceAfterClick (const Onset&) const;
     std::vector<bool> findClickSound() const;
+    void keepLaterRises (std::vector<bool>& isClick, std::optional<float> notesLevel) const;
     std::vector<Note> notesBesides (const std::vector<bool>& isClick) const;    // the matched onsets that are no click
     double offsetMs (const Onset&) const noexcept;
     bool atClickPlace (const Onset&) const noexcept;

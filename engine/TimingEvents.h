@@ -7,6 +7,12 @@ struct HeardOnset
 {
     juce::int64 sample = 0;     // where the note begins, to the sample, as the input heard it
     float levelDb = -100.0f;    // its loudness after the attack, in dB of full scale
+
+    // A louder rise soon after it (within the shortest gap between two notes) that was
+    // taken for this note's own sound going on. Where this onset proves to be the click's
+    // own sound, that rise is the note played just after it. 0: none.
+    juce::int64 laterRise = 0;
+    float laterRiseLevelDb = -100.0f;
 };
 
 /** One tick the engine planned, sounding or not, on the device's running sample count. */

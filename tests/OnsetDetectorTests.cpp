@@ -90,6 +90,33 @@ TEST (OnsetDetector, ASoundThatRisesOnceIsOneNote)
     expectHeardWhereTheyBegin (notes, onsetsIn (sound));
 }
 
+TEST (OnsetDetector, ALouderRiseJustAfterAnOnsetGoesWithIt)
+{
+    // A short tick (what is left of the click's own sound) and 25 ms later a note a few dB
+    // louder: one onset, the tick's, which carries the note as the louder rise after it.
+    std::vector<float> sound ((size_t) (rate * 4), 0.0f);
+    juce::Random random (7);
+    std::vector<juce::int64> ticks, notes;
+
+    for (int k = 0; k < 6; ++k)
+    {
+        const auto at = (juce::int64) (rate * (0.4 + 0.5 * k)) + k * 29;
+        ticks.push_back (at);
+        notes.push_back (at + (juce::int64) (0.025 * rate));
+        addBurst (sound, ticks.back(), 0.2f, 0.001, random);
+        addBurst (sound, notes.back(), 0.3f, 0.03, random);
+    }
+
+    const auto onsets = onsetsIn (sound);
+    expectHeardWhereTheyBegin (ticks, onsets);
+
+    for (size_t k = 0; k < onsets.size(); ++k)
+    {
+        EXPECT_NEAR ((double) onsets[k].laterRise, (double) notes[k], 0.001 * rate) << "note " << k;
+        EXPECT_GT (onsets[k].laterRiseLevelDb, onsets[k].levelDb) << "note " << k;
+    }
+}
+
 namespace
 {
     /** A legato line of rich tones, each ringing at full strength until 10 ms into the next,

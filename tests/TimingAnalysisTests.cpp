@@ -276,6 +276,47 @@ TEST (TimingAnalysis, TheClicksSoundIsKnownBesideThePlayersNotesHoweverOftenItIs
     EXPECT_EQ (once.getFigures().notes, 17);
 }
 
+TEST (TimingAnalysis, ARiseJustAfterTheClicksSoundIsTheNotePlayedWithIt)
+{
+    // On every other beat the detector heard the click's own sound first and took the note
+    // played 8 ms later for that sound going on: the note is the later rise. A later rise
+    // after a note (its tone swelling) or after the click's sound where nothing was played
+    // (its echo, as quiet as the click) is no note, nor an extra one.
+    TimingAnalysis analysis;
+    playEighths (analysis, [&] (int k, double tick)
+    {
+        auto withLaterRise = [] (HeardOnset onset, double tickSample, double offsetMs, float levelDb)
+        {
+            onset.laterRise = noteAt (tickSample, offsetMs).sample;
+            onset.laterRiseLevelDb = levelDb;
+            return onset;
+        };
+
+        if (k % 4 == 2)
+            analysis.addOnset (withLaterRise (noteAt (tick, 0.5, -19.0f), tick, 8.0 + k * 0.05, -10.0f));
+        else if (k % 4 == 0)
+            analysis.addOnset (withLaterRise (noteAt (tick, -12.0 + k * 0.21, -10.0f), tick, 10.0, -8.0f));
+        else if (k == 5)
+            analysis.addOnset (withLaterRise (noteAt (tick, 0.5, -19.0f), tick, 9.0, -18.0f));
+        else
+            analysis.addOnset (noteAt (tick, 0.5, -19.0f));
+    });
+
+    const auto figures = analysis.getFigures();
+    EXPECT_EQ (figures.notes, 17);
+    EXPECT_EQ (figures.extraNotes, 0);
+
+    for (const auto& note : analysis.getNotes())
+    {
+        const auto k = juce::roundToInt ((double) (note.heardSample - (juce::int64) roundTrip) / 12000.0);
+
+        if (k % 4 == 2)
+            EXPECT_NEAR (note.offsetMs, 8.0 + k * 0.05, 0.05);
+        else
+            EXPECT_NEAR (note.offsetMs, -12.0 + k * 0.21, 0.05);
+    }
+}
+
 TEST (TimingAnalysis, OnsetsFarUnderTheNotesAreNoneOfThePlayers)
 {
     // Onsets 20 dB under the notes, on ticks and between them, anywhere after the clicks:
