@@ -22,6 +22,10 @@ namespace
     constexpr double clickPlaceFromMs = -3.5, clickPlaceToMs = 4.0;
     constexpr float clickQuieterThanNotesDb = 5.0f;
 
+    // And for a few milliseconds more the room's first echoes of it, quieter still.
+    constexpr double echoesToMs = 10.0;
+    constexpr float echoQuieterThanNotesDb = 10.0f;
+
     // A place in the beat the player plays on fewer than this share of its ticks, where an
     // onset exactly at the click's place is the click unless clearly louder than the notes.
     constexpr double seldomPlayedShare = 0.2;
@@ -285,8 +289,9 @@ std::vector<bool> TimingAnalysis::findClickSound() const
     const auto typical = median (all);
     const auto typicalPlayed = median (inexact);
     // Where the click's sound is heard more often than the notes, it pulls the median of
-    // every onset down to its own level; without its exact repeats, the median is the notes'.
-    const auto notesLevel = typicalPlayed ? typicalPlayed : typical;
+    // every onset down to its own level; without its exact repeats, the median is the notes'
+    // (unless the player repeats exactly too, as only a machine does): the louder of the two.
+    const auto notesLevel = typicalPlayed && typical ? std::make_optional (juce::jmax (*typical, *typicalPlayed)) : typical;
     std::vector<bool> isClick (onsets.size(), false);
 
     // A player who seldom plays a place in the beat (its subdivisions, playing the beats)
@@ -311,7 +316,7 @@ std::vector<bool> TimingAnalysis::findClickSound() const
         if (onset.status != Status::matched && onset.status != Status::extra)
             continue;
 
-        if (typical && level < *typical - quieterThanPlayedDb)
+        if (notesLevel && level < *notesLevel - quieterThanPlayedDb)
             isClick[i] = true;
         else if (onset.repeatsExactly && (! typicalPlayed || level <= *typicalPlayed - exactRepeatQuieterDb))
             isClick[i] = true;
@@ -320,6 +325,8 @@ std::vector<bool> TimingAnalysis::findClickSound() const
         else if (onset.status == Status::matched && ticks[onset.tick].sounds && notesLevel && atClickPlace (onset))
             isClick[i] = level <= *notesLevel - clickQuieterThanNotesDb
                          || (seldomPlayed (ticks[onset.tick].tickInBeat) && level <= *notesLevel + clearlyLouderThanNotesDb);
+        else if (onset.status == Status::matched && ticks[onset.tick].sounds && notesLevel && amongEchoes (onset))
+            isClick[i] = level <= *notesLevel - echoQuieterThanNotesDb;
     }
 
     keepLaterRises (isClick, notesLevel);
@@ -352,6 +359,12 @@ bool TimingAnalysis::atClickPlace (const Onset& onset) const noexcept
 {
     const auto offset = offsetMs (onset);
     return offset >= clickPlaceFromMs && offset <= clickPlaceToMs;
+}
+
+bool TimingAnalysis::amongEchoes (const Onset& onset) const noexcept
+{
+    const auto offset = offsetMs (onset);
+    return offset > clickPlaceToMs && offset <= echoesToMs;
 }
 
 double TimingAnalysis::offsetMs (const Onset& onset) const noexcept

@@ -117,6 +117,7 @@ private:
     std::vector<Note> notesBesides (const std::vector<bool>& isClick) const;    // the matched onsets that are no click
     double offsetMs (const Onset&) const noexcept;
     bool atClickPlace (const Onset&) const noexcept;
+    bool amongEchoes (const Onset&) const noexcept;
     double corrected (const Onset& onset) const noexcept    { return (double) onset.heard.sample - roundTrip; }
 
     double sampleRate = 48000.0;

@@ -317,6 +317,27 @@ TEST (TimingAnalysis, ARiseJustAfterTheClicksSoundIsTheNotePlayedWithIt)
     }
 }
 
+TEST (TimingAnalysis, TheRoomsFirstEchoesOfTheClickAreNoNotes)
+{
+    // An echo of the click from the room, 7 ms after its place and 12 dB under the notes,
+    // heard once: the click's sound. A soft note there, 7 dB under the others, is a note.
+    TimingAnalysis analysis;
+    playEighths (analysis, [&] (int k, double tick)
+    {
+        if (k % 2 == 0)
+            analysis.addOnset (noteAt (tick, -15.0 + k * 0.43, -8.0f));
+        else if (k == 9)
+            analysis.addOnset (noteAt (tick, 7.0, -20.0f));
+        else if (k == 21)
+            analysis.addOnset (noteAt (tick, 6.0, -15.0f));
+        else
+            analysis.addOnset (noteAt (tick, 0.5, -20.0f));
+    });
+
+    EXPECT_EQ (analysis.getFigures().notes, 18);
+    EXPECT_EQ (analysis.getFigures().extraNotes, 0);
+}
+
 TEST (TimingAnalysis, OnsetsFarUnderTheNotesAreNoneOfThePlayers)
 {
     // Onsets 20 dB under the notes, on ticks and between them, anywhere after the clicks:
