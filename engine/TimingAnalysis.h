@@ -56,9 +56,12 @@ struct TimingFigures
     arrives or again and again at one distance after the clicks: those are
     the click's own sound, neither notes nor extra notes. So is an onset just
     where the click's sound arrives at a place in the beat the player seldom
-    plays, unless clearly louder than the notes. A louder rise the detector
-    heard soon after an onset that proves to be the click is the note played
-    just after it; after any other onset, it is that note's sound going on.
+    plays, unless clearly louder than the notes, and one 10 dB under the notes
+    in the few milliseconds after (the room's first echoes of the click). "The
+    notes" are the louder of the medians of every onset and of those that do
+    not come back exactly. A louder rise the detector heard soon after an
+    onset that proves to be the click is the note played just after it; after
+    any other onset, it is that note's sound going on.
 
     The same class serves the window and tocksley-cli.
 */
